@@ -1,0 +1,23 @@
+#pragma once
+
+// Writing the .BIN image to a new file. An existing file is never replaced,
+// and a failed write leaves no file behind.
+
+#include "core/binimage.h"
+
+#include <string>
+
+namespace prombin {
+
+enum class TSaveOutcome {
+  soExists,   // something other than a directory stood at the path; untouched
+  soSaved,    // written, flushed to disk and present afterwards
+  soNotSaved, // could not be created or written; nothing left at the path
+};
+
+// Tests the path, builds the whole image, creates the file exclusively,
+// writes and flushes it, then tests the path again. Throws ConversionError
+// (before any file is created) when an item is not hex. path is UTF-8.
+[[nodiscard]] TSaveOutcome SaveBinFile(const std::string& path, const TItemList& items);
+
+} // namespace prombin

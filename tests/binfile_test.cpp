@@ -1,0 +1,152 @@
+#include "core/binfile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using prombin::ConversionError;
+using prombin::SaveBinFile;
+using prombin::TItemList;
+using prombin::TSaveOutcome;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class SaveBinFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "prombin-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string At(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+const TItemList kGood = {"11AA22BB33CC44DD", "1A2B3C4D"};
+const TItemList kFaulty = {"1A2B3C4D", "11AA22BB33CC44DD", "1234567G"};
+
+TEST_F(SaveBinFileTest, WritesTheExactImageToANewFile) {
+  const std::string path = At("rom.bin");
+  EXPECT_EQ(SaveBinFile(path, kGood), TSaveOutcome::soSaved);
+  EXPECT_EQ(ReadAll(path), "\x11\xAA\x22\xBB\x33\xCC\x44\xDD\x1A\x2B\x3C\x4D");
+}
+
+TEST_F(SaveBinFileTest, EmptyListGivesAnEmptyFile) {
+  const std::string path = At("empty.bin");
+  EXPECT_EQ(SaveBinFile(path, {}), TSaveOutcome::soSaved);
+  ASSERT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST_F(SaveBinFileTest, NonAsciiPathIsUsedAsItStands) {
+  const std::string path = At("mem\xC3\xB3ria.bin");
+  EXPECT_EQ(SaveBinFile(path, kGood), TSaveOutcome::soSaved);
+  EXPECT_EQ(fs::file_size(path), 12u);
+}
+
+TEST_F(SaveBinFileTest, ExistingFileIsLeftUntouchedWhateverTheList) {
+  const std::string path = At("old.bin");
+  const std::string original("\x01\x02\x03 original", 12);
+  WriteText(path, original);
+  fs::last_write_time(path, fs::file_time_type{} + std::chrono::hours(24 * 365 * 40));
+  const auto stamp = fs::last_write_time(path);
+
+  for (const TItemList& items : {TItemList{}, kGood, kFaulty}) {
+    EXPECT_EQ(SaveBinFile(path, items), TSaveOutcome::soExists);
+  }
+  EXPECT_EQ(ReadAll(path), original);
+  EXPECT_EQ(fs::last_write_time(path), stamp);
+}
+
+TEST_F(SaveBinFileTest, LinkToAFileCountsAsThatFile) {
+  const std::string target = At("target.bin");
+  WriteText(target, "keep");
+  fs::create_symlink(target, At("link.bin"));
+  EXPECT_EQ(SaveBinFile(At("link.bin"), kGood), TSaveOutcome::soExists);
+  EXPECT_EQ(ReadAll(target), "keep");
+}
+
+TEST_F(SaveBinFileTest, NameThatCannotBecomeANewFileIsNotSaved) {
+  fs::create_directory(At("folder"));
+  fs::create_symlink(At("folder"), At("link-to-folder"));
+  fs::create_symlink(At("nowhere.bin"), At("dangling"));
+  WriteText(At("plain"), "x");
+
+  const std::string paths[] = {
+      At("folder"),           // a directory does not count as a file, nor can it be written
+      At("link-to-folder"),   // neither does a link to one
+      At("dangling"),         // a dangling link is not followed to create its target
+      At("missing/rom.bin"),  // folder does not exist
+      At("plain/rom.bin"),    // a regular file where a folder should be
+      "/proc/prombin-probe.bin", // no one may create files here, root included
+      "",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(SaveBinFile(path, kGood), TSaveOutcome::soNotSaved);
+  }
+  EXPECT_TRUE(fs::is_directory(At("folder")));
+  EXPECT_TRUE(fs::is_empty(At("folder")));
+  EXPECT_FALSE(fs::exists(At("nowhere.bin")));
+  EXPECT_TRUE(fs::is_symlink(At("dangling")));
+  EXPECT_EQ(ReadAll(At("plain")), "x");
+}
+
+TEST_F(SaveBinFileTest, FaultyItemThrowsAndCreatesNothing) {
+  const std::string path = At("bad.bin");
+  try {
+    (void)SaveBinFile(path, kFaulty);
+    ADD_FAILURE() << "no ConversionError";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "\"$7G\" is an invalid integer");
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+}
+
+// A write that stops part-way (here the file size limit) must not leave a
+// truncated image that could be burnt as if it were whole.
+TEST_F(SaveBinFileTest, WriteFailingPartWayLeavesNoFile) {
+  const std::string path = At("big.bin");
+  const TItemList items(1000, "0123456789ABCDEF"); // 8000 bytes
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+    ::_exit(static_cast<int>(SaveBinFile(path, items)));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(TSaveOutcome::soNotSaved));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+
+  // The same list saves whole without the limit.
+  EXPECT_EQ(SaveBinFile(path, items), TSaveOutcome::soSaved);
+  EXPECT_EQ(fs::file_size(path), 8000u);
+}
+
+} // namespace
