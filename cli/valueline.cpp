@@ -1,0 +1,102 @@
+#include "cli/valueline.h"
+
+#include <array>
+
+namespace prombin::cli {
+
+namespace {
+
+constexpr std::array<std::int8_t, 256> kNibble = [] {
+  std::array<std::int8_t, 256> table{};
+  table.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::int8_t>(c - 'a' + 10);
+  return table;
+}();
+
+// '\r' is among them so that files written on Windows read the same.
+constexpr bool IsBlank(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int Nibble(char c) noexcept { return kNibble[static_cast<unsigned char>(c)]; }
+
+std::string HexByte(unsigned char byte) {
+  static const char kHex[] = "0123456789ABCDEF";
+  return {'0', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+}
+
+} // namespace
+
+TValueLine ParseValueLine(std::string_view line, TTargetDevice target) noexcept {
+  std::size_t first = 0;
+  while (first < line.size() && IsBlank(line[first])) ++first;
+  std::size_t last = line.size();
+  while (last > first && IsBlank(line[last - 1])) --last;
+
+  TValueLine parsed;
+  parsed.value = line.substr(first, last - first);
+  if (parsed.value.empty() || parsed.value.front() == '#') return parsed;
+
+  for (std::size_t i = 0; i < parsed.value.size(); ++i) {
+    if (Nibble(parsed.value[i]) < 0) {
+      parsed.kind = TLineKind::lkFault;
+      parsed.fault = TFault::fBadChar;
+      parsed.column = first + i + 1;
+      parsed.badByte = static_cast<unsigned char>(parsed.value[i]);
+      return parsed;
+    }
+  }
+  const std::size_t digits = parsed.value.size();
+  const bool fits = digits == 8 || (digits == 16 && target == TTargetDevice::td8Bits);
+  parsed.kind = fits ? TLineKind::lkValue : TLineKind::lkFault;
+  parsed.fault = fits ? TFault::fNone : TFault::fBadLength;
+  return parsed;
+}
+
+std::string DescribeFault(const TValueLine& line, TTargetDevice target) {
+  if (line.fault == TFault::fBadChar) {
+    const std::string where = " na coluna " + std::to_string(line.column);
+    const unsigned char c = line.badByte;
+    if (IsBlank(static_cast<char>(c))) return "espaço em branco dentro do valor" + where;
+    const std::string shown =
+        c > 0x20 && c < 0x7F ? "'" + std::string(1, static_cast<char>(c)) + "'" : HexByte(c);
+    return "caractere inválido " + shown + where + "; só valem 0-9 e A-F";
+  }
+  const std::string count = "valor com " + std::to_string(line.value.size()) + " dígitos";
+  if (target == TTargetDevice::td4Bits) {
+    return count + "; com -t 4 são esperados 8";
+  }
+  return count + "; são esperados 8 (ou 16 já expandidos)";
+}
+
+std::string ItemFor(std::string_view value, TTargetDevice target, TConversionMode mode) {
+  std::string item(value);
+  for (char& c : item) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (target == TTargetDevice::td8Bits && IsComplete(item, 8)) {
+    return ExpandEntry(item, mode);
+  }
+  return item;
+}
+
+std::size_t EncodeValue(std::string_view value, TTargetDevice target, TConversionMode mode,
+                        std::uint8_t* out) noexcept {
+  if (target == TTargetDevice::td8Bits && value.size() == 8) {
+    // Each digit becomes a whole byte: both halves, or the low half under zero.
+    const int factor = mode == TConversionMode::cmReplicate ? 0x11 : 0x01;
+    for (std::size_t i = 0; i < 8; ++i) {
+      out[i] = static_cast<std::uint8_t>(Nibble(value[i]) * factor);
+    }
+    return 8;
+  }
+  const std::size_t count = value.size() / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<std::uint8_t>((Nibble(value[2 * i]) << 4) | Nibble(value[2 * i + 1]));
+  }
+  return count;
+}
+
+} // namespace prombin::cli
