@@ -1,0 +1,31 @@
+#include "app/startup.h"
+
+#include "app/toplevel.h"
+#include "ui/Unit1.h"
+#include "ui/dialogs.h"
+#include "ui/pictures.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QScreen>
+#include <QStyle>
+
+int RunPrombin(int& argc, char** argv) {
+  // High-dpi scaling is always on in Qt 6: the 96-dpi layout of Unit1.ui is
+  // scaled to the screen, the window's position is not.
+  QApplication app(argc, argv);
+  // The title of the message boxes and the task bar: the executable's name
+  // without folder and last extension.
+  QCoreApplication::setApplicationName(
+      QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  QApplication::setWindowIcon(ApplicationIcon());
+
+  TSystemDialogs dialogs;
+  TForm1 Form1(dialogs, [&dialogs](std::exception_ptr error) {
+    HandleTopLevelError(dialogs, error);
+  });
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  Form1.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, Form1.size(), screen));
+  Form1.show();
+  return QApplication::exec(); // closing the window ends the loop; the list goes with it
+}

@@ -1,0 +1,190 @@
+#include "ui/Unit1.h"
+
+#include "ui/dialogs.h"
+#include "ui/pictures.h"
+#include "ui_Unit1.h"
+
+#include "core/binfile.h"
+#include "core/entry.h"
+#include "prombin_version.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QTimer>
+
+using namespace prombin;
+
+namespace {
+
+const QColor kComplete(128, 255, 128);
+const QColor kIncomplete(255, 128, 128);
+
+const QString kIncompleteMessage = QStringLiteral(
+    "Dados incompletos.\rPreencha o campo até ficar verde antes de inserir...");
+const QString kExistsMessage = QStringLiteral("Este arquivo já existe.\rEscolha outro nome.");
+const QString kSavedMessage = QStringLiteral("Arquivo salvo em:\r");
+const QString kNotSavedMessage =
+    QStringLiteral("Parece ter ocorrido um erro ao salvar o arquivo...\r"
+                   "Verifique as permissões de escrita do diretório.");
+const QString kAboutMessage =
+    QStringLiteral("prombin " PROMBIN_VERSION "\r"
+                   "Prepara o conteúdo de memórias PROM de 4 ou 8 bits em arquivos .BIN.");
+
+bool Complete(const TEdit* field) {
+  return IsComplete(field->text().toStdString(), static_cast<std::size_t>(field->maxLength()));
+}
+
+// The derived properties are written only when they differ: an identical
+// setText still drops a selection the user made, and every write costs a tick.
+void SetBase(QWidget* control, const QColor& colour) {
+  if (control->palette().color(QPalette::Active, QPalette::Base) == colour) return;
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Base, colour);
+  control->setPalette(palette);
+}
+
+void SetText(TEdit* field, const QString& text) {
+  // Compare with what the field would make of the text, or a cut or
+  // upper-cased value would be written again on every tick.
+  QString held = text.left(field->maxLength());
+  if (field->upperCase()) held = held.toUpper();
+  if (field->text() != held) field->setText(held);
+}
+
+} // namespace
+
+TForm1::TForm1(TDialogs& dialogs, TErrorHandler onError, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), Timer1(new QTimer(this)),
+      dialogs_(dialogs), onError_(std::move(onError)) {
+  ui->setupUi(this);
+  setWindowIcon(ApplicationIcon());
+  ui->SpeedButton1->setIcon(KeyPicture());
+  // Where the face is missing, stay fixed-pitch rather than fall back to a proportional one.
+  QFont face = font();
+  face.setStyleHint(QFont::TypeWriter);
+  setFont(face);
+
+  BindClick(ui->BitBtn1, &TForm1::BitBtn1Click);
+  BindClick(ui->SpeedButton1, &TForm1::SpeedButton1Click);
+  BindClick(ui->btndel, &TForm1::btndelClick);
+  BindClick(ui->btngerabin, &TForm1::btngerabinClick);
+  BindClick(ui->Button1, &TForm1::Button1Click);
+
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(5);
+  connect(Timer1, &QTimer::timeout, this, [this] { Guard(&TForm1::Timer1Timer); });
+  Timer1->start();
+
+  ui->ListBox1->setFocus();
+  Guard(&TForm1::FormCreate);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {}
+
+void TForm1::Timer1Timer() {
+  const std::string entry = ui->EDT4BITS->text().toStdString();
+  SetBase(ui->EDT4BITS, Complete(ui->EDT4BITS) ? kComplete : kIncomplete);
+
+  const TConversionMode mode = ui->RBDADO->isChecked() ? TConversionMode::cmReplicate
+                                                       : TConversionMode::cmFillZero;
+  SetText(ui->EDTBIN, QString::fromStdString(ExpandEntry(entry, mode)));
+
+  const QString count = QStringLiteral("Itens: %1").arg(ui->ListBox1->count());
+  if (ui->LBITENS->text() != count) {
+    ui->LBITENS->setText(count);
+    ui->LBITENS->adjustSize(); // grows with the number, as the label sizes itself
+  }
+
+  SetEnabled(ui->btndel, ui->ListBox1->selectionModel()->hasSelection());
+  SetEnabled(ui->btngerabin, ui->ListBox1->count() > 0);
+
+  const bool eightBits = !ui->RB4B->isChecked();
+  SetVisible(ui->convdados, eightBits);
+  SetVisible(ui->lab8, eightBits);
+  SetVisible(ui->EDTBIN, eightBits);
+}
+
+void TForm1::BitBtn1Click() {
+  TEdit* source = ui->RB8B->isChecked() ? ui->EDTBIN : ui->EDT4BITS;
+  if (!Complete(source)) {
+    dialogs_.ShowMessage(kIncompleteMessage);
+    return;
+  }
+  ui->ListBox1->addItem(source->text());
+  if (ui->CBLIMPA->isChecked()) ui->EDT4BITS->clear();
+}
+
+void TForm1::SpeedButton1Click() { ui->EDT4BITS->clear(); }
+
+void TForm1::btndelClick() {
+  const QModelIndexList selected = ui->ListBox1->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return;
+  delete ui->ListBox1->takeItem(selected.first().row());
+  // A single-selection view selects the next item by itself; nothing stays selected.
+  ui->ListBox1->setCurrentRow(-1);
+}
+
+void TForm1::btngerabinClick() {
+  const TTargetDevice device = ui->RB4B->isChecked() ? TTargetDevice::td4Bits
+                                                     : TTargetDevice::td8Bits;
+  const std::optional<QString> path =
+      dialogs_.ExecuteSave(QString::fromStdString(DefaultFileName(device)));
+  if (!path) return;
+
+  TItemList items;
+  items.reserve(static_cast<std::size_t>(ui->ListBox1->count()));
+  for (int row = 0; row < ui->ListBox1->count(); ++row)
+    items.push_back(ui->ListBox1->item(row)->text().toStdString());
+
+  switch (SaveBinFile(path->toStdString(), items)) {
+  case TSaveOutcome::soExists:
+    dialogs_.ShowMessage(kExistsMessage);
+    break;
+  case TSaveOutcome::soSaved:
+    dialogs_.ShowMessage(kSavedMessage + QDir::toNativeSeparators(*path));
+    break;
+  case TSaveOutcome::soNotSaved:
+    dialogs_.ShowMessage(kNotSavedMessage);
+    break;
+  }
+}
+
+void TForm1::Button1Click() { dialogs_.ShowMessage(kAboutMessage); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  Timer1->stop(); // no tick once the program has begun to end
+  QWidget::closeEvent(event);
+}
+
+void TForm1::Guard(THandler handler) noexcept {
+  try {
+    (this->*handler)();
+  } catch (...) {
+    onError_(std::current_exception());
+  }
+}
+
+void TForm1::BindClick(QAbstractButton* button, THandler handler) {
+  connect(button, &QAbstractButton::clicked, this, [this, handler] { Guard(handler); });
+}
+
+void TForm1::SetEnabled(QWidget* control, bool enabled) {
+  if (control->isEnabled() == enabled) return;
+  if (!enabled) FocusWindowIfInside(control);
+  control->setEnabled(enabled);
+}
+
+void TForm1::SetVisible(QWidget* control, bool visible) {
+  if (control->isHidden() == !visible) return;
+  if (!visible) FocusWindowIfInside(control);
+  control->setVisible(visible);
+}
+
+// Qt would pass the focus on to the next control; here it goes to the window.
+void TForm1::FocusWindowIfInside(QWidget* control) {
+  QWidget* focused = focusWidget();
+  if (focused && (focused == control || control->isAncestorOf(focused))) setFocus();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// Form1, the program's one window. Unit1.ui holds its controls; Timer1Timer
+// derives every display from them on each tick, and the button handlers run
+// the commands over the core functions. No control has a change handler.
+
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QTimer;
+class TDialogs;
+
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+public:
+  // Receives whatever a handler lets escape; must not throw.
+  using TErrorHandler = std::function<void(std::exception_ptr)>;
+
+  TForm1(TDialogs& dialogs, TErrorHandler onError, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+public Q_SLOTS:
+  void FormCreate();
+  void Timer1Timer();
+  void BitBtn1Click();
+  void SpeedButton1Click();
+  void btndelClick();
+  void btngerabinClick();
+  void Button1Click();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  using THandler = void (TForm1::*)();
+
+  // Qt must never see an exception: every handler is entered through here.
+  void Guard(THandler handler) noexcept;
+  void BindClick(QAbstractButton* button, THandler handler);
+
+  void SetEnabled(QWidget* control, bool enabled);
+  void SetVisible(QWidget* control, bool visible);
+  void FocusWindowIfInside(QWidget* control);
+
+  std::unique_ptr<Ui::TForm1> ui;
+  QTimer* Timer1;
+  TDialogs& dialogs_;
+  TErrorHandler onError_;
+};

@@ -1,0 +1,75 @@
+#include "ui/dialogs.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+QString MessageLines(const QString& text) {
+  QString lines = text;
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return lines;
+}
+
+QString ErrorDialogText(const QString& message) {
+  QString text = message;
+  if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+  return text + QStringLiteral("\n\nPress OK to ignore and risk data corruption.\n"
+                               "Press Abort to kill the program.");
+}
+
+namespace {
+
+// Without a parent the box is centred on the screen, and exec() keeps it
+// modal to the whole application.
+void Prepare(QMessageBox& box, QMessageBox::Icon icon, const QString& text) {
+  box.setWindowTitle(QCoreApplication::applicationName());
+  box.setIcon(icon);
+  box.setTextFormat(Qt::PlainText); // a path or an error message is never markup
+  box.setText(text);
+}
+
+} // namespace
+
+void TSystemDialogs::ShowMessage(const QString& text) {
+  QMessageBox box;
+  Prepare(box, QMessageBox::NoIcon, MessageLines(text));
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+std::optional<QString> TSystemDialogs::ExecuteSave(const QString& proposedName) {
+  // A new dialog each time: an idle one would keep its file-system watcher running.
+  QFileDialog dialog(nullptr, QStringLiteral("Save file as"), lastFolder_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("ARQUIVOS BINÁRIOS ( *.BIN )"));
+  // The file is created new or not at all, so asking before replacing would
+  // only mislead; no suffix is added.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+#ifndef Q_OS_WIN
+  // GTK's dialog matches filters case-sensitively and would hide rom.bin.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
+  dialog.selectFile(proposedName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  lastFolder_ = QFileInfo(files.first()).absolutePath();
+  return files.first();
+}
+
+TErrorChoice TSystemDialogs::ShowError(const QString& message) {
+  QMessageBox box;
+  Prepare(box, QMessageBox::Critical, ErrorDialogText(message));
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  QPushButton* abort = box.addButton(QMessageBox::Abort);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok); // Esc and the close box count as OK
+  box.exec();
+  return box.clickedButton() == abort ? TErrorChoice::ecAbort : TErrorChoice::ecOK;
+}

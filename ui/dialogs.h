@@ -1,0 +1,38 @@
+#pragma once
+
+// The three dialogs of the window: message box, save dialog and error dialog.
+// The window reaches them only through TDialogs, so tests can stand in for them.
+
+#include <QString>
+
+#include <optional>
+
+enum class TErrorChoice { ecOK, ecAbort };
+
+class TDialogs {
+public:
+  virtual ~TDialogs() = default;
+
+  // Modal, titled with the application title, no icon, one OK button.
+  virtual void ShowMessage(const QString& text) = 0;
+  // The full path chosen, or nothing when cancelled. proposedName fills the name box.
+  virtual std::optional<QString> ExecuteSave(const QString& proposedName) = 0;
+  // The message with its full stop; OK goes on, Abort asks to end the program.
+  virtual TErrorChoice ShowError(const QString& message) = 0;
+};
+
+class TSystemDialogs final : public TDialogs {
+public:
+  void ShowMessage(const QString& text) override;
+  std::optional<QString> ExecuteSave(const QString& proposedName) override;
+  TErrorChoice ShowError(const QString& message) override;
+
+private:
+  QString lastFolder_; // folder of the last confirmed save; empty until then
+};
+
+// A message's lines joined by "\n": CR, LF and CR LF each count as one break.
+[[nodiscard]] QString MessageLines(const QString& text);
+
+// The error dialog's text for an error message.
+[[nodiscard]] QString ErrorDialogText(const QString& message);
