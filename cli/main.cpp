@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -45,11 +46,26 @@ std::shared_ptr<CLI::Formatter> PortugueseFormatter() {
   return formatter;
 }
 
+// The arguments an ExtrasError lists, in command-line order (CLI11 lists them reversed).
+std::vector<std::string> ExtraArguments(const CLI::ExtrasError& error) {
+  const std::string what = error.what();
+  std::vector<std::string> arguments;
+  std::size_t at = what.find(": ") + 2;
+  while (at <= what.size()) {
+    const std::size_t end = std::min(what.find(' ', at), what.size());
+    arguments.insert(arguments.begin(), what.substr(at, end - at));
+    at = end + 1;
+  }
+  return arguments;
+}
+
 // Usage errors in Portuguese. CLI11 only tells them apart by type and English text.
 std::string UsageError(const CLI::ParseError& error) {
   const std::string what = error.what();
-  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
-    return "argumento inesperado: " + what.substr(what.find(": ") + 2);
+  if (const auto* extras = dynamic_cast<const CLI::ExtrasError*>(&error)) {
+    std::string list;
+    for (const std::string& argument : ExtraArguments(*extras)) list += " " + argument;
+    return "argumento inesperado:" + list;
   }
   if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
     return "falta a opção " + what.substr(0, what.find(' '));
@@ -128,11 +144,9 @@ int main(int argc, char** argv) {
     std::cout << e.what() << '\n';
     return ecWritten;
   } catch (const CLI::ExtrasError& e) {
-    const std::string what = e.what();
-    const std::string first = what.substr(what.find(": ") + 2);
+    const std::string first = ExtraArguments(e).front();
     if (!build->parsed() && !dump->parsed() && first.rfind('-', 0) != 0) {
-      return UsageFailure("comando desconhecido: " + first.substr(0, first.find(' ')) +
-                          " (use build ou dump)");
+      return UsageFailure("comando desconhecido: " + first + " (use build ou dump)");
     }
     return UsageFailure(UsageError(e));
   } catch (const CLI::ParseError& e) {
