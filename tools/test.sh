@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test under the normal
-# and the sanitizer presets.
+# and the sanitizer presets, and fuzzes the CLI's line rules for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -12,3 +12,6 @@ for preset in dev asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== fuzz (clang, ASan and UBSan, 20 s)"
+bash fuzz/run.sh build/fuzz 20

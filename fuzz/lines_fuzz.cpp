@@ -1,0 +1,140 @@
+// Arbitrary text through the value-line rules, checked against core: a value
+// the CLI takes encodes through EncodeItem exactly as its fast path does, a
+// fault is something core would refuse or the target cannot take, reading in
+// chunks gives the lines of reading at once, and dump text reads back whole.
+//
+// Input: byte 0 picks target and mode, byte 1 the chunk size, the rest is text.
+
+#include "cli/dumptext.h"
+#include "cli/linesplitter.h"
+#include "cli/valueline.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace prombin;
+using namespace prombin::cli;
+
+namespace {
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+std::vector<std::string> SplitAtOnce(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
+  return lines;
+}
+
+std::vector<std::string> SplitInChunks(std::string_view text, std::size_t chunk) {
+  std::vector<std::string> lines;
+  const auto collect = [&](std::string_view line, std::size_t number) {
+    Check(number == lines.size() + 1);
+    lines.emplace_back(line);
+  };
+  TLineSplitter splitter;
+  for (std::size_t at = 0; at < text.size(); at += chunk) {
+    splitter.Feed(text.substr(at, chunk), collect);
+  }
+  splitter.Finish(collect);
+  return lines;
+}
+
+// The bytes of a line the CLI took, checked against core on the way.
+void TakeValue(const TValueLine& parsed, TTargetDevice target, TConversionMode mode,
+               TItemList& items, TBinImage& image) {
+  const std::string item = ItemFor(parsed.value, target, mode);
+  Check(IsComplete(item, 16) || (IsComplete(item, 8) && target == TTargetDevice::td4Bits));
+  const TBinImage reference = EncodeItem(item); // throws, and so aborts, on a non-hex item
+  std::uint8_t fast[8];
+  const std::size_t count = EncodeValue(parsed.value, target, mode, fast);
+  Check(count == reference.size() && TBinImage(fast, fast + count) == reference);
+  items.push_back(item);
+  image.insert(image.end(), fast, fast + count);
+}
+
+void CheckFault(std::string_view line, const TValueLine& parsed, TTargetDevice target) {
+  Check(!DescribeFault(parsed, target).empty());
+  if (parsed.fault == TFault::fBadChar) {
+    Check(parsed.column >= 1 && parsed.column <= line.size());
+    Check(static_cast<unsigned char>(line[parsed.column - 1]) == parsed.badByte);
+    Check(!IsHex(line[parsed.column - 1]));
+    if (parsed.value.size() == 8 || parsed.value.size() == 16) {
+      bool refused = false;
+      try {
+        (void)EncodeItem(parsed.value);
+      } catch (const ConversionError&) {
+        refused = true;
+      }
+      Check(refused);
+    }
+  } else {
+    Check(parsed.fault == TFault::fBadLength);
+    for (const char c : parsed.value) Check(IsHex(c));
+    Check(parsed.value.size() != 8 &&
+          (parsed.value.size() != 16 || target == TTargetDevice::td4Bits));
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const TTargetDevice target = data[0] & 1 ? TTargetDevice::td4Bits : TTargetDevice::td8Bits;
+  const TConversionMode mode = data[0] & 2 ? TConversionMode::cmFillZero : TConversionMode::cmReplicate;
+  const std::size_t chunk = data[1] % 64 + 1;
+  const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  const std::vector<std::string> lines = SplitAtOnce(text);
+  Check(SplitInChunks(text, chunk) == lines);
+
+  TItemList items;
+  TBinImage image;
+  for (const std::string& line : lines) {
+    const TValueLine parsed = ParseValueLine(line, target);
+    switch (parsed.kind) {
+    case TLineKind::lkValue:
+      TakeValue(parsed, target, mode, items, image);
+      break;
+    case TLineKind::lkFault:
+      CheckFault(line, parsed, target);
+      break;
+    case TLineKind::lkSkip:
+      Check(parsed.value.empty() || parsed.value.front() == '#');
+      break;
+    }
+  }
+  Check(BuildBinImage(items) == image);
+
+  // dump, then build under the same target, gives the bytes back.
+  image.resize(image.size() - image.size() % ItemBytes(target));
+  std::string dumped;
+  AppendDumpText(image.data(), image.size(), target, dumped);
+  TBinImage again;
+  for (const std::string& line : SplitAtOnce(dumped)) {
+    const TValueLine parsed = ParseValueLine(line, target);
+    Check(parsed.kind == TLineKind::lkValue);
+    std::uint8_t bytes[8];
+    again.insert(again.end(), bytes, bytes + EncodeValue(parsed.value, target, mode, bytes));
+  }
+  Check(again == image);
+  return 0;
+}
