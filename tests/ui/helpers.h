@@ -1,0 +1,100 @@
+#pragma once
+
+// Test doubles and helpers for driving the real TForm1.
+
+#include "app/toplevel.h"
+#include "ui/Unit1.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+// Readable failure output for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+  *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+// Records what the window shows and answers as scripted.
+class FakeDialogs final : public TDialogs {
+public:
+  void ShowMessage(const QString& text) override { messages.push_back(text); }
+  std::optional<QString> ExecuteSave(const QString& proposedName) override {
+    proposedNames.push_back(proposedName);
+    return savePath;
+  }
+  TErrorChoice ShowError(const QString& message) override {
+    errors.push_back(message);
+    return errorChoice;
+  }
+
+  QStringList messages;
+  QStringList proposedNames;
+  QStringList errors;
+  std::optional<QString> savePath; // nothing: the user cancels
+  TErrorChoice errorChoice = TErrorChoice::ecOK;
+};
+
+// Runs an action on the next modal dialog of type T, once it is the active
+// window: under offscreen a modal dialog is not activated by itself.
+// Stops when it goes out of scope.
+class ModalDriver {
+public:
+  template <class T>
+  void When(std::function<void(T*)> action) {
+    auto* timer = new QTimer(&owner_);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+      auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      if (!dialog->isActiveWindow()) {
+        dialog->activateWindow();
+        return;
+      }
+      timer->stop();
+      timer->deleteLater();
+      action(dialog);
+    });
+    timer->start();
+  }
+
+private:
+  QObject owner_;
+};
+
+inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder {
+public:
+  TempFolder() {
+    char pattern[] = "/tmp/prombin-ui-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] QString File(const char* name) const {
+    return QString::fromStdString((path_ / name).string());
+  }
+
+private:
+  std::filesystem::path path_;
+};
