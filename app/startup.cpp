@@ -11,6 +11,10 @@
 #include <QStyle>
 
 int RunPrombin(int& argc, char** argv) {
+  // Timer1 wakes the event loop 200 times a second for as long as the window
+  // is open; Qt's own dispatcher costs less per wake-up than glib's main loop.
+  // Nothing here needs glib: the save dialog is Qt's own on this platform.
+  qputenv("QT_NO_GLIB", "1");
   // High-dpi scaling is always on in Qt 6: the 96-dpi layout of Unit1.ui is
   // scaled to the screen, the window's position is not.
   QApplication app(argc, argv);
