@@ -1,14 +1,15 @@
 #include "cli/commands.h"
 
 #include "cli/dumptext.h"
-#include "cli/linesplitter.h"
 #include "cli/sysio.h"
 #include "cli/valueline.h"
 #include "core/binfile.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -23,62 +24,119 @@ std::string LinesWithFaults(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " linha com erro" : " linhas com erro");
 }
 
-// Every faulty line of every input is counted, the first few reported; the
-// values are kept only while no fault has been seen.
-class TBuildReader {
-public:
-  explicit TBuildReader(const TBuildRequest& request)
-      : request_(request), toStdout_(request.output == "-") {}
+void ReportFault(const std::string& name, std::size_t number, const TValueLine& line,
+                 TTargetDevice target, std::size_t fault) {
+  if (fault > kShownFaults) return;
+  const std::string message =
+      name + ":" + std::to_string(number) + ": " + DescribeFault(line, target) + "\n";
+  std::fputs(message.c_str(), stderr);
+}
 
-  void Reserve(std::size_t inputBytes) {
-    // The densest input is 8 digits and a '\n' per value: 9 bytes in, 8 out.
-    if (toStdout_) {
-      image_.reserve(inputBytes / 9 * 8 + 8);
-    } else {
-      items_.reserve(inputBytes / 9 + 1);
-    }
-  }
-
-  void Line(const std::string& name, std::string_view line, std::size_t number) {
-    const TValueLine parsed = ParseValueLine(line, request_.target);
-    if (parsed.kind == TLineKind::lkValue) {
-      if (faults_ != 0) return;
-      if (toStdout_) {
-        std::uint8_t bytes[8];
-        const std::size_t count = EncodeValue(parsed.value, request_.target, request_.mode, bytes);
-        image_.insert(image_.end(), bytes, bytes + count);
-      } else {
-        items_.push_back(ItemFor(parsed.value, request_.target, request_.mode));
-      }
-    } else if (parsed.kind == TLineKind::lkFault) {
-      if (++faults_ <= kShownFaults) {
-        const std::string message = name + ":" + std::to_string(number) + ": " +
-                                    DescribeFault(parsed, request_.target) + "\n";
-        std::fputs(message.c_str(), stderr);
-      }
-      if (faults_ == 1) {
-        image_ = {};
-        items_ = {};
-      }
-    }
-  }
-
-  std::size_t Faults() const { return faults_; }
-  const TBinImage& Image() const { return image_; }
-  const TItemList& Items() const { return items_; }
-
-private:
-  const TBuildRequest& request_;
-  const bool toStdout_;
-  std::size_t faults_ = 0;
-  TBinImage image_;
-  TItemList items_;
-};
-
+// One INPUT. When the image goes to standard output a regular file is read
+// twice, once to check every line and once to write, so the image is never
+// held whole; anything else (a pipe, a terminal) keeps its bytes from the
+// first reading instead.
 struct TSource {
+  TSource(std::string sourceName, TFileHandle sourceFile)
+      : name(std::move(sourceName)), file(std::move(sourceFile)) {}
+
   std::string name;
   TFileHandle file;
+  bool rereadable = false;
+  std::size_t length = 0; // bytes found the first time
+  std::size_t values = 0; // values found the first time
+  TBinImage bytes;        // the image of a source that cannot be read again
 };
+
+// Feeds every line of a source, parsed, to onLine: the first time as it comes, the
+// second time the same bytes again from where the first began. False on a
+// read error.
+template <typename OnLine>
+bool ReadLines(TSource& source, TTargetDevice target, bool again, std::string& block,
+               OnLine&& onLine) {
+  TValueLineReader reader(target);
+  std::size_t done = 0;
+  for (;;) {
+    long got = 0;
+    if (again) {
+      const std::size_t want = std::min(block.size(), source.length - done);
+      if (want == 0) break;
+      got = source.file.ReadAgain(block.data(), want, done);
+    } else {
+      got = source.file.Read(block.data(), block.size());
+    }
+    if (got < 0) return false;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+    reader.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)), onLine);
+  }
+  reader.Finish(onLine);
+  if (!again) source.length = done;
+  return true;
+}
+
+// Standard output in blocks; after the first failed write it only keeps the error.
+class TBlockOutput {
+public:
+  // One value's bytes; all 8 are copied so that the copy has a fixed size.
+  void PutValue(const std::uint8_t (&bytes)[8], std::size_t count) {
+    if (used_ + 8 > sizeof block_) Flush();
+    std::memcpy(block_ + used_, bytes, 8);
+    used_ += count;
+  }
+
+  void Put(const std::uint8_t* data, std::size_t size) {
+    if (used_ + size > sizeof block_) Flush();
+    if (size > sizeof block_) {
+      if (error_ == 0) error_ = WriteAll(STDOUT_FILENO, data, size);
+      return;
+    }
+    std::copy(data, data + size, block_ + used_);
+    used_ += size;
+  }
+
+  // 0 or the errno that stopped the writing.
+  int Flush() {
+    if (error_ == 0 && used_ != 0) error_ = WriteAll(STDOUT_FILENO, block_, used_);
+    used_ = 0;
+    return error_;
+  }
+
+  int Error() const { return error_; }
+
+private:
+  std::uint8_t block_[std::size_t{64} << 10];
+  std::size_t used_ = 0;
+  int error_ = 0;
+};
+
+int NotWrittenToStdout(int error) {
+  Complain("não foi possível escrever na saída padrão: " + ErrorText(error));
+  return ecNotWritten;
+}
+
+int SaveFile(const std::string& path, const TItemList& items) {
+  TSaveOutcome outcome;
+  try {
+    outcome = SaveBinFile(path, items);
+  } catch (const ConversionError& e) {
+    // Every value was checked before; this would be a fault of ours, still not a crash.
+    Complain(path + ": " + e.what() + "; nada foi escrito");
+    return ecFaultyInput;
+  }
+  switch (outcome) {
+  case TSaveOutcome::soSaved:
+    return ecWritten;
+  case TSaveOutcome::soExists:
+    Complain(path + ": este arquivo já existe; escolha outro nome (ele não foi alterado)");
+    return ecOutputExists;
+  case TSaveOutcome::soNotSaved:
+    break;
+  }
+  Complain(path + ": não foi possível gravar o arquivo; verifique se a pasta existe e as "
+                  "permissões de escrita");
+  return ecNotWritten;
+}
 
 } // namespace
 
@@ -87,7 +145,8 @@ void Complain(const std::string& message) {
 }
 
 int RunBuild(const TBuildRequest& request) {
-  if (request.output == "-" && ::isatty(STDOUT_FILENO)) {
+  const bool toStdout = request.output == "-";
+  if (toStdout && ::isatty(STDOUT_FILENO)) {
     Complain("a saída padrão é um terminal; redirecione-a para um arquivo (> arquivo.bin) "
              "ou use -o ARQUIVO");
     return ecUsage;
@@ -99,73 +158,93 @@ int RunBuild(const TBuildRequest& request) {
       request.inputs.empty() ? std::vector<std::string>{"-"} : request.inputs;
   std::size_t inputBytes = 0;
   for (const std::string& name : names) {
-    TSource source{name, name == "-" ? TFileHandle::StandardInput() : TFileHandle::Open(name)};
+    TSource source(name, name == "-" ? TFileHandle::StandardInput() : TFileHandle::Open(name));
     if (!source.file.IsOpen()) {
       Complain(name + ": não foi possível abrir: " + ErrorText(source.file.Error()));
       return ecFaultyInput;
     }
+    source.rereadable = toStdout && source.file.CanReadAgain();
     inputBytes += source.file.RegularSize();
     sources.push_back(std::move(source));
   }
 
-  TBuildReader reader(request);
-  reader.Reserve(inputBytes);
+  // First reading: every line is checked, every fault counted and the first ones reported.
+  // Values are kept only where they cannot be read again, and only while all is well.
+  TItemList items;
+  if (!toStdout) items.reserve(inputBytes / 9 + 1); // 8 digits and '\n' is the densest value
+  std::size_t faults = 0;
   std::string block(kReadBlock, '\0');
   for (TSource& source : sources) {
-    TLineSplitter splitter;
-    const auto onLine = [&](std::string_view line, std::size_t number) {
-      reader.Line(source.name, line, number);
-    };
-    for (;;) {
-      const long got = source.file.Read(block.data(), block.size());
-      if (got < 0) {
-        Complain(source.name + ": erro de leitura: " + ErrorText(source.file.Error()));
-        return ecFaultyInput;
+    const bool keep = !toStdout || !source.rereadable;
+    const auto keepValue = [&](std::string_view value) {
+      if (!toStdout) {
+        items.push_back(ItemFor(value, request.target, request.mode));
+        return;
       }
-      if (got == 0) break;
-      splitter.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)), onLine);
+      std::uint8_t bytes[8];
+      const std::size_t count = EncodeValue(value, request.target, request.mode, bytes);
+      source.bytes.insert(source.bytes.end(), bytes, bytes + count);
+    };
+    const auto fault = [&](const TValueLine& parsed, std::size_t number) {
+      ReportFault(source.name, number, parsed, request.target, ++faults);
+      if (faults == 1) {
+        items = {};
+        for (TSource& each : sources) each.bytes = {};
+      }
+    };
+    // Runs once per line: the usual case is kept short.
+    const auto onLine = [&](const TValueLine& parsed, std::size_t number) {
+      if (parsed.kind == TLineKind::lkValue) {
+        ++source.values;
+        if (keep && faults == 0) keepValue(parsed.value);
+      } else if (parsed.kind == TLineKind::lkFault) {
+        fault(parsed, number);
+      }
+    };
+    if (!ReadLines(source, request.target, false, block, onLine)) {
+      Complain(source.name + ": erro de leitura: " + ErrorText(source.file.Error()));
+      return ecFaultyInput;
     }
-    splitter.Finish(onLine);
-    source.file.Close();
   }
 
-  if (reader.Faults() != 0) {
-    if (reader.Faults() > kShownFaults) {
-      Complain("e mais " + LinesWithFaults(reader.Faults() - kShownFaults));
-    }
-    Complain(LinesWithFaults(reader.Faults()) + "; nada foi escrito");
+  if (faults != 0) {
+    if (faults > kShownFaults) Complain("e mais " + LinesWithFaults(faults - kShownFaults));
+    Complain(LinesWithFaults(faults) + "; nada foi escrito");
     return ecFaultyInput;
   }
+  if (!toStdout) return SaveFile(request.output, items);
 
-  if (request.output == "-") {
-    const int error = WriteAll(STDOUT_FILENO, reader.Image().data(), reader.Image().size());
-    if (error != 0) {
-      Complain("não foi possível escrever na saída padrão: " + ErrorText(error));
-      return ecNotWritten;
+  // Second reading: the bytes go out as the lines come.
+  TBlockOutput out;
+  for (TSource& source : sources) {
+    if (!source.rereadable) {
+      out.Put(source.bytes.data(), source.bytes.size());
+      continue;
     }
-    return ecWritten;
+    std::size_t values = 0;
+    bool changed = false;
+    const auto onLine = [&](const TValueLine& parsed, std::size_t) {
+      if (parsed.kind == TLineKind::lkValue) {
+        std::uint8_t bytes[8];
+        out.PutValue(bytes, EncodeValue(parsed.value, request.target, request.mode, bytes));
+        ++values;
+      } else if (parsed.kind == TLineKind::lkFault) {
+        changed = true;
+      }
+    };
+    if (!ReadLines(source, request.target, true, block, onLine)) {
+      Complain(source.name + ": erro de leitura: " + ErrorText(source.file.Error()) +
+               "; a saída ficou incompleta");
+      return ecFaultyInput;
+    }
+    if (changed || values != source.values) {
+      Complain(source.name + ": o arquivo mudou durante a leitura; a saída ficou incompleta");
+      return ecFaultyInput;
+    }
+    if (out.Error() != 0) return NotWrittenToStdout(out.Error());
   }
-
-  TSaveOutcome outcome;
-  try {
-    outcome = SaveBinFile(request.output, reader.Items());
-  } catch (const ConversionError& e) {
-    // Every value was checked above; this would be a fault of ours, still not a crash.
-    Complain(request.output + ": " + e.what() + "; nada foi escrito");
-    return ecFaultyInput;
-  }
-  switch (outcome) {
-  case TSaveOutcome::soSaved:
-    return ecWritten;
-  case TSaveOutcome::soExists:
-    Complain(request.output + ": este arquivo já existe; escolha outro nome (ele não foi alterado)");
-    return ecOutputExists;
-  case TSaveOutcome::soNotSaved:
-    break;
-  }
-  Complain(request.output + ": não foi possível gravar o arquivo; verifique se a pasta existe "
-                            "e as permissões de escrita");
-  return ecNotWritten;
+  if (out.Flush() != 0) return NotWrittenToStdout(out.Error());
+  return ecWritten;
 }
 
 int RunDump(TTargetDevice target, const std::string& file) {
@@ -202,10 +281,7 @@ int RunDump(TTargetDevice target, const std::string& file) {
     text.clear();
     AppendDumpText(image.data() + at, std::min(kPiece, image.size() - at), target, text);
     const int error = WriteAll(STDOUT_FILENO, text.data(), text.size());
-    if (error != 0) {
-      Complain("não foi possível escrever na saída padrão: " + ErrorText(error));
-      return ecNotWritten;
-    }
+    if (error != 0) return NotWrittenToStdout(error);
   }
   return ecWritten;
 }

@@ -3,7 +3,9 @@
 // Cuts text that arrives in chunks of any size into numbered lines, so input
 // can be read in blocks instead of whole.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,27 +19,27 @@ public:
   // order mark at the start of the text is dropped.
   template <typename OnLine>
   void Feed(std::string_view chunk, OnLine&& onLine) {
+    const char* at = chunk.data();
+    const char* const end = at + chunk.size();
     if (!pending_.empty()) {
-      const char* end = static_cast<const char*>(std::memchr(chunk.data(), '\n', chunk.size()));
-      if (end == nullptr) {
-        pending_.append(chunk);
+      const char* newline = FindNewline(at, end);
+      if (newline == nullptr) {
+        pending_.append(at, end);
         return;
       }
-      const std::size_t length = static_cast<std::size_t>(end - chunk.data());
-      pending_.append(chunk.substr(0, length));
+      pending_.append(at, newline);
       Emit(pending_, onLine);
       pending_.clear();
-      chunk.remove_prefix(length + 1);
+      at = newline + 1;
     }
-    while (!chunk.empty()) {
-      const char* end = static_cast<const char*>(std::memchr(chunk.data(), '\n', chunk.size()));
-      if (end == nullptr) {
-        pending_.assign(chunk);
+    while (at < end) {
+      const char* newline = FindNewline(at, end);
+      if (newline == nullptr) {
+        pending_.assign(at, end);
         return;
       }
-      const std::size_t length = static_cast<std::size_t>(end - chunk.data());
-      Emit(chunk.substr(0, length), onLine);
-      chunk.remove_prefix(length + 1);
+      Emit(std::string_view(at, static_cast<std::size_t>(newline - at)), onLine);
+      at = newline + 1;
     }
   }
 
@@ -50,7 +52,33 @@ public:
     }
   }
 
+  // True between lines, when no part of a line is held back.
+  [[nodiscard]] bool AtLineStart() const noexcept { return pending_.empty(); }
+
+  // Counts a line the caller took from the text itself, at a line start;
+  // returns its number.
+  std::size_t CountLine() noexcept { return ++number_; }
+
 private:
+  // Value lines are short: eight bytes at a time for a few words beats a call
+  // to memchr, which takes over for long lines.
+  static const char* FindNewline(const char* at, const char* end) {
+    constexpr std::uint64_t kLanes = 0x0101010101010101;
+    for (int word = 0; word < 4 && end - at >= 8; ++word, at += 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, at, 8);
+      const std::uint64_t x = bytes ^ (kLanes * '\n'); // a newline becomes a zero lane
+      // Top bit set in the first zero lane (lanes after it may be set falsely).
+      const std::uint64_t zero = (x - kLanes) & ~x & (kLanes * 0x80);
+      if (zero != 0) {
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(zero)
+                                                                   : std::countl_zero(zero);
+        return at + bit / 8;
+      }
+    }
+    return static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+  }
+
   template <typename OnLine>
   void Emit(std::string_view line, OnLine& onLine) {
     if (++number_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);

@@ -18,7 +18,8 @@ TFileHandle TFileHandle::Open(const std::string& path) {
 TFileHandle TFileHandle::StandardInput() { return TFileHandle(STDIN_FILENO, 0, false); }
 
 TFileHandle::TFileHandle(TFileHandle&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), owned_(other.owned_) {}
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), owned_(other.owned_),
+      start_(other.start_) {}
 
 TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept {
   if (this != &other) {
@@ -26,6 +27,7 @@ TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     error_ = other.error_;
     owned_ = other.owned_;
+    start_ = other.start_;
   }
   return *this;
 }
@@ -41,6 +43,26 @@ std::size_t TFileHandle::RegularSize() const {
 long TFileHandle::Read(void* buffer, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd_, buffer, size);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) {
+      error_ = errno;
+      return -1;
+    }
+  }
+}
+
+bool TFileHandle::CanReadAgain() {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0) return false;
+  start_ = at;
+  return true;
+}
+
+long TFileHandle::ReadAgain(void* buffer, std::size_t size, std::size_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(start_ + offset));
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) {
       error_ = errno;

@@ -25,6 +25,12 @@ public:
   [[nodiscard]] std::size_t RegularSize() const;
   // Bytes read, 0 at the end, -1 on error.
   [[nodiscard]] long Read(void* buffer, std::size_t size);
+  // True for a regular file whose position is known; remembers that position
+  // as the start for ReadAgain.
+  [[nodiscard]] bool CanReadAgain();
+  // Like Read, at offset bytes from the start that CanReadAgain remembered,
+  // without moving the position.
+  [[nodiscard]] long ReadAgain(void* buffer, std::size_t size, std::size_t offset);
   void Close();
 
 private:
@@ -33,6 +39,7 @@ private:
   int fd_;
   int error_;
   bool owned_;
+  long long start_ = 0;
 };
 
 // Writes everything; returns 0 or the errno that stopped it.

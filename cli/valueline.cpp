@@ -29,7 +29,7 @@ std::string HexByte(unsigned char byte) {
 
 } // namespace
 
-TValueLine ParseValueLine(std::string_view line, TTargetDevice target) noexcept {
+TValueLine ParseAnyValueLine(std::string_view line, TTargetDevice target) noexcept {
   std::size_t first = 0;
   while (first < line.size() && IsBlank(line[first])) ++first;
   std::size_t last = line.size();
@@ -82,15 +82,10 @@ std::string ItemFor(std::string_view value, TTargetDevice target, TConversionMod
   return item;
 }
 
-std::size_t EncodeValue(std::string_view value, TTargetDevice target, TConversionMode mode,
-                        std::uint8_t* out) noexcept {
+std::size_t EncodeAnyValue(std::string_view value, TTargetDevice target, TConversionMode mode,
+                           std::uint8_t* out) noexcept {
   if (target == TTargetDevice::td8Bits && value.size() == 8) {
-    // Each digit becomes a whole byte: both halves, or the low half under zero.
-    const int factor = mode == TConversionMode::cmReplicate ? 0x11 : 0x01;
-    for (std::size_t i = 0; i < 8; ++i) {
-      out[i] = static_cast<std::uint8_t>(Nibble(value[i]) * factor);
-    }
-    return 8;
+    return EncodeValue(value, target, mode, out);
   }
   const std::size_t count = value.size() / 2;
   for (std::size_t i = 0; i < count; ++i) {

@@ -1,12 +1,12 @@
 // Arbitrary text through the value-line rules, checked against core: a value
 // the CLI takes encodes through EncodeItem exactly as its fast path does, a
 // fault is something core would refuse or the target cannot take, reading in
-// chunks gives the lines of reading at once, and dump text reads back whole.
+// chunks (with the shortcut for bare values) gives the lines of reading at
+// once, and dump text reads back whole.
 //
 // Input: byte 0 picks target and mode, byte 1 the chunk size, the rest is text.
 
 #include "cli/dumptext.h"
-#include "cli/linesplitter.h"
 #include "cli/valueline.h"
 
 #include <cstdint>
@@ -44,18 +44,24 @@ std::vector<std::string> SplitAtOnce(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> SplitInChunks(std::string_view text, std::size_t chunk) {
-  std::vector<std::string> lines;
-  const auto collect = [&](std::string_view line, std::size_t number) {
-    Check(number == lines.size() + 1);
-    lines.emplace_back(line);
+struct TSeen {
+  TLineKind kind;
+  std::string value;
+  bool operator==(const TSeen&) const = default;
+};
+
+std::vector<TSeen> ReadInChunks(std::string_view text, std::size_t chunk, TTargetDevice target) {
+  std::vector<TSeen> seen;
+  const auto collect = [&](const TValueLine& line, std::size_t number) {
+    Check(number == seen.size() + 1);
+    seen.push_back({line.kind, std::string(line.value)});
   };
-  TLineSplitter splitter;
+  TValueLineReader reader(target);
   for (std::size_t at = 0; at < text.size(); at += chunk) {
-    splitter.Feed(text.substr(at, chunk), collect);
+    reader.Feed(text.substr(at, chunk), collect);
   }
-  splitter.Finish(collect);
-  return lines;
+  reader.Finish(collect);
+  return seen;
 }
 
 // The bytes of a line the CLI took, checked against core on the way.
@@ -104,12 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
 
   const std::vector<std::string> lines = SplitAtOnce(text);
-  Check(SplitInChunks(text, chunk) == lines);
+  std::vector<TSeen> expected;
+  for (const std::string& line : lines) {
+    const TValueLine parsed = ParseAnyValueLine(line, target);
+    const TValueLine quick = ParseValueLine(line, target);
+    Check(quick.kind == parsed.kind && quick.value == parsed.value);
+    expected.push_back({parsed.kind, std::string(parsed.value)});
+  }
+  Check(ReadInChunks(text, chunk, target) == expected);
 
   TItemList items;
   TBinImage image;
   for (const std::string& line : lines) {
-    const TValueLine parsed = ParseValueLine(line, target);
+    const TValueLine parsed = ParseAnyValueLine(line, target);
     switch (parsed.kind) {
     case TLineKind::lkValue:
       TakeValue(parsed, target, mode, items, image);

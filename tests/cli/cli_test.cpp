@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,8 +77,24 @@ protected:
   // stdoutPath replaces the caught standard output, e.g. with /dev/full.
   TRun Run(const std::vector<std::string>& args, const std::optional<std::string>& input = {},
            const std::string& stdoutPath = "") {
+    return RunWith(args, input, stdoutPath, false);
+  }
+
+  // Standard input through a pipe, which cannot be read twice as a file can.
+  TRun RunPiped(const std::vector<std::string>& args, const std::string& input) {
+    return RunWith(args, input, "", true);
+  }
+
+private:
+  TRun RunWith(const std::vector<std::string>& args, const std::optional<std::string>& input,
+               const std::string& stdoutPath, bool piped) {
     const fs::path inPath = input ? dir_ / ".stdin" : fs::path("/dev/null");
-    if (input) WriteAll(inPath, *input);
+    if (input && !piped) WriteAll(inPath, *input);
+    int pipeEnds[2] = {-1, -1};
+    if (piped && ::pipe(pipeEnds) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
     const fs::path outPath = stdoutPath.empty() ? dir_ / ".stdout" : fs::path(stdoutPath);
     const fs::path errPath = dir_ / ".stderr";
 
@@ -86,7 +104,8 @@ protected:
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-      const int in = ::open(inPath.c_str(), O_RDONLY);
+      if (piped) ::close(pipeEnds[1]);
+      const int in = piped ? pipeEnds[0] : ::open(inPath.c_str(), O_RDONLY);
       const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
@@ -95,6 +114,20 @@ protected:
       }
       ::execv(argv[0], argv.data());
       ::_exit(127);
+    }
+    if (piped) {
+      ::close(pipeEnds[0]);
+      // The program may stop reading early; a write error then is no failure of the test.
+      ::signal(SIGPIPE, SIG_IGN);
+      const char* at = input->data();
+      std::size_t left = input->size();
+      while (left > 0) {
+        const ssize_t written = ::write(pipeEnds[1], at, left);
+        if (written <= 0) break;
+        at += written;
+        left -= static_cast<std::size_t>(written);
+      }
+      ::close(pipeEnds[1]);
     }
     TRun run;
     int status = 0;
@@ -111,6 +144,7 @@ protected:
     return run;
   }
 
+protected:
   fs::path dir_;
 };
 
@@ -196,7 +230,9 @@ TEST_F(CliTest, FaultsAcrossInputsAreNumberedAndNoFileIsCreated) {
   WriteAll(Path("b.txt"), "FFFFFFFF\nZZ\n");
   for (const std::string output : {"out.bin", "-"}) {
     SCOPED_TRACE(output);
-    const TRun run = Run({"build", "-o", output, "a.txt", "-", "b.txt"}, "12345678\n1234 5678\n");
+    const std::vector<std::string> args{"build", "-o", output, "a.txt", "-", "b.txt"};
+    const std::string input = "12345678\n1234 5678\n";
+    const TRun run = output == "-" ? RunPiped(args, input) : Run(args, input);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
@@ -380,7 +416,8 @@ TEST_F(CliTest, DumpThenBuildGivesTheSameFile) {
 }
 
 // Many lines, so that lines straddle the blocks input is read in, in every
-// form a line may take; core's own functions give the expected image.
+// form a line may take; core's own functions give the expected image. A named
+// file is read twice, a pipe once, and -o FILE goes through SaveBinFile.
 TEST_F(CliTest, LargeInputGivesWhatCoreGives) {
   std::mt19937 rng(7);
   const char* const digits = "0123456789ABCDEFabcdef";
@@ -410,7 +447,11 @@ TEST_F(CliTest, LargeInputGivesWhatCoreGives) {
     }
     const std::string expected = Bytes(prombin::BuildBinImage(items));
 
-    const TRun piped = Run({"build", "-m", modeName, "-o", "-", "values.txt"});
+    const TRun twice = Run({"build", "-m", modeName, "-o", "-", "values.txt"});
+    EXPECT_EQ(twice.code, 0) << twice.err;
+    EXPECT_TRUE(twice.out == expected);
+
+    const TRun piped = RunPiped({"build", "-m", modeName, "-o", "-"}, input);
     EXPECT_EQ(piped.code, 0) << piped.err;
     EXPECT_TRUE(piped.out == expected);
 

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# prombin-cli against xxd on 1,000,000 values (target 8, replicate), as whole
+# processes, with hyperfine; then the same build to a new, flushed file, and the
+# peak memory of both.
+#   bash bench/cli_bench.sh [BUILD_DIR] [WORK_DIR]
+# BUILD_DIR defaults to build/dev (built here with the dev preset if it is the default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/deps.sh
+prombin_install_deps hyperfine xxd time
+
+build=${1:-build/dev}
+work=${2:-build/cli-bench}
+if [ "$build" = build/dev ]; then
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev --target prombin-cli
+fi
+cli=$(realpath "$build/cli/prombin-cli")
+mkdir -p "$work"
+cd "$work"
+
+# 1,000,000 random 8-digit values, and the same image as the hex text xxd -p writes.
+head -c 4000000 /dev/urandom | xxd -p -c 4 | tr a-f A-F >values.txt
+rm -f expected.bin
+"$cli" build -o expected.bin values.txt
+xxd -p expected.bin >hex.txt
+xxd -r -p hex.txt | cmp - expected.bin
+echo "values.txt: $(wc -l <values.txt) lines, $(stat -c %s values.txt) bytes;" \
+  "hex.txt: $(tr -d '\n' <hex.txt | wc -c) hex characters; image: $(stat -c %s expected.bin) bytes"
+
+hyperfine --warmup 3 --runs 30 --export-markdown stdout.md \
+  -n prombin-cli "'$cli' build -o - values.txt > out.bin" \
+  -n xxd 'xxd -r -p hex.txt > out-xxd.bin' \
+  -n 'cat (copy floor)' 'cat values.txt > out-cat.bin'
+cmp out.bin expected.bin
+cmp out-xxd.bin expected.bin
+
+# Through SaveBinFile: exclusive create, write and fsync of a new file each run.
+hyperfine --warmup 2 --runs 20 --export-markdown file.md --prepare 'rm -f saved.bin' \
+  -n 'prombin-cli to a new file' "'$cli' build -o saved.bin values.txt"
+cmp saved.bin expected.bin
+
+input_kib=$(( $(stat -c %s values.txt) / 1024 ))
+image_kib=$(( $(stat -c %s expected.bin) / 1024 ))
+rss_stdout=$(/usr/bin/time -f %M "$cli" build -o - values.txt 2>&1 >/dev/null)
+rm -f saved.bin
+rss_file=$(/usr/bin/time -f %M "$cli" build -o saved.bin values.txt 2>&1)
+echo "peak RSS: -o - ${rss_stdout} KiB, -o FILE ${rss_file} KiB;" \
+  "bound 3 x input + image = $((3 * input_kib + image_kib)) KiB"
