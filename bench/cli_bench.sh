@@ -28,15 +28,22 @@ xxd -r -p hex.txt | cmp - expected.bin
 echo "values.txt: $(wc -l <values.txt) lines, $(stat -c %s values.txt) bytes;" \
   "hex.txt: $(tr -d '\n' <hex.txt | wc -c) hex characters; image: $(stat -c %s expected.bin) bytes"
 
-hyperfine --warmup 3 --runs 30 --export-markdown stdout.md \
+hyperfine --warmup 3 --runs 30 --export-csv stdout.csv \
   -n prombin-cli "'$cli' build -o - values.txt > out.bin" \
   -n xxd 'xxd -r -p hex.txt > out-xxd.bin' \
   -n 'cat (copy floor)' 'cat values.txt > out-cat.bin'
 cmp out.bin expected.bin
 cmp out-xxd.bin expected.bin
+awk -F, -v bytes="$(stat -c %s values.txt)" '
+  NR > 1 { mean[$1] = $2 }
+  END {
+    printf "prombin-cli is %.1fx as fast as xxd; %.0f MB/s of value text, against %.0f MB/s for cat\n",
+      mean["xxd"] / mean["prombin-cli"], bytes / mean["prombin-cli"] / 1e6,
+      bytes / mean["cat (copy floor)"] / 1e6
+  }' stdout.csv
 
 # Through SaveBinFile: exclusive create, write and fsync of a new file each run.
-hyperfine --warmup 2 --runs 20 --export-markdown file.md --prepare 'rm -f saved.bin' \
+hyperfine --warmup 2 --runs 20 --prepare 'rm -f saved.bin' \
   -n 'prombin-cli to a new file' "'$cli' build -o saved.bin values.txt"
 cmp saved.bin expected.bin
 

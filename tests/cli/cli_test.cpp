@@ -291,7 +291,7 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenExitsWith4) {
 
 TEST_F(CliTest, ImageIsNotWrittenToATerminal) {
   const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
+  if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal here";
   ASSERT_EQ(::grantpt(terminal), 0);
   ASSERT_EQ(::unlockpt(terminal), 0);
   const char* name = ::ptsname(terminal);
