@@ -25,9 +25,8 @@ int RunPrombin(int& argc, char** argv) {
   QApplication::setWindowIcon(ApplicationIcon());
 
   TSystemDialogs dialogs;
-  TForm1 Form1(dialogs, [&dialogs](std::exception_ptr error) {
-    HandleTopLevelError(dialogs, error);
-  });
+  TForm1 Form1(dialogs,
+               [&dialogs](std::exception_ptr error) { HandleTopLevelError(dialogs, error); });
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   Form1.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, Form1.size(), screen));
   Form1.show();

@@ -20,8 +20,8 @@ namespace {
 const QColor kComplete(128, 255, 128);
 const QColor kIncomplete(255, 128, 128);
 
-const QString kIncompleteMessage = QStringLiteral(
-    "Dados incompletos.\rPreencha o campo até ficar verde antes de inserir...");
+const QString kIncompleteMessage =
+    QStringLiteral("Dados incompletos.\rPreencha o campo até ficar verde antes de inserir...");
 const QString kExistsMessage = QStringLiteral("Este arquivo já existe.\rEscolha outro nome.");
 const QString kSavedMessage = QStringLiteral("Arquivo salvo em:\r");
 const QString kNotSavedMessage =
@@ -31,8 +31,10 @@ const QString kAboutMessage =
     QStringLiteral("prombin " PROMBIN_VERSION "\r"
                    "Prepara o conteúdo de memórias PROM de 4 ou 8 bits em arquivos .BIN.");
 
+std::size_t MaxLength(const TEdit* field) { return static_cast<std::size_t>(field->maxLength()); }
+
 bool Complete(const TEdit* field) {
-  return IsComplete(field->text().toStdString(), static_cast<std::size_t>(field->maxLength()));
+  return IsComplete(field->text().toStdString(), MaxLength(field));
 }
 
 // The derived properties are written only when they differ: an identical
@@ -86,10 +88,10 @@ void TForm1::FormCreate() {}
 
 void TForm1::Timer1Timer() {
   const std::string entry = ui->EDT4BITS->text().toStdString();
-  SetBase(ui->EDT4BITS, Complete(ui->EDT4BITS) ? kComplete : kIncomplete);
+  SetBase(ui->EDT4BITS, IsComplete(entry, MaxLength(ui->EDT4BITS)) ? kComplete : kIncomplete);
 
-  const TConversionMode mode = ui->RBDADO->isChecked() ? TConversionMode::cmReplicate
-                                                       : TConversionMode::cmFillZero;
+  const TConversionMode mode =
+      ui->RBDADO->isChecked() ? TConversionMode::cmReplicate : TConversionMode::cmFillZero;
   SetText(ui->EDTBIN, QString::fromStdString(ExpandEntry(entry, mode)));
 
   const QString count = QStringLiteral("Itens: %1").arg(ui->ListBox1->count());
@@ -128,8 +130,8 @@ void TForm1::btndelClick() {
 }
 
 void TForm1::btngerabinClick() {
-  const TTargetDevice device = ui->RB4B->isChecked() ? TTargetDevice::td4Bits
-                                                     : TTargetDevice::td8Bits;
+  const TTargetDevice device =
+      ui->RB4B->isChecked() ? TTargetDevice::td4Bits : TTargetDevice::td8Bits;
   const std::optional<QString> path =
       dialogs_.ExecuteSave(QString::fromStdString(DefaultFileName(device)));
   if (!path) return;

@@ -23,7 +23,9 @@ public:
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
 
-bool TEdit::upperCase() const { return validator() != nullptr; }
+bool TEdit::upperCase() const {
+  return dynamic_cast<const UpperCaseValidator*>(validator()) != nullptr;
+}
 
 void TEdit::setUpperCase(bool on) {
   if (on == upperCase()) return;

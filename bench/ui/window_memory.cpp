@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
 
   form.btngerabinClick();
   Report("written once by Generate:");
-  std::printf("list holds %d items\n", form.findChild<QListWidget*>(QStringLiteral("ListBox1"))->count());
+  std::printf("list holds %d items\n",
+              form.findChild<QListWidget*>(QStringLiteral("ListBox1"))->count());
   std::remove(path.toLocal8Bit().constData());
   return 0;
 }

@@ -22,7 +22,8 @@ namespace {
 double TimeToShown(const std::string& command) {
   std::vector<std::string> words;
   std::istringstream split(command);
-  for (std::string word; split >> word;) words.push_back(word);
+  for (std::string word; split >> word;)
+    words.push_back(word);
   int out[2];
   if (pipe(out) != 0) return -1;
   const auto start = std::chrono::steady_clock::now();
@@ -32,7 +33,8 @@ double TimeToShown(const std::string& command) {
     close(out[0]);
     close(out[1]);
     std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
+    for (std::string& word : words)
+      argv.push_back(word.data());
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     std::_Exit(127);

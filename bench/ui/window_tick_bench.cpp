@@ -25,12 +25,14 @@ void BM_TickUnchanged(benchmark::State& state) {
   TForm1 form(dialogs, [](std::exception_ptr) {});
   form.show();
   auto* list = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
-  for (int i = 0; i < state.range(0); ++i) list->addItem(QStringLiteral("11AA22BB33CC44DD"));
+  for (int i = 0; i < state.range(0); ++i)
+    list->addItem(QStringLiteral("11AA22BB33CC44DD"));
   if (state.range(1) != 0)
     form.findChild<QLineEdit*>(QStringLiteral("EDT4BITS"))->setText(QStringLiteral("1A2B3C4D"));
   form.Timer1Timer(); // brings every derived state in line; later ticks change nothing
   QCoreApplication::processEvents();
-  for (auto _ : state) form.Timer1Timer();
+  for (auto _ : state)
+    form.Timer1Timer();
 }
 BENCHMARK(BM_TickUnchanged)
     ->ArgNames({"items", "entry"})

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace fs = std::filesystem;
 
@@ -21,11 +22,12 @@ TEST(MessageLines, EachBreakBecomesOneLineFeed) {
     const char* lines;
   };
   const Row rows[] = {
-      {"a\rb", "a\nb"},     {"a\nb", "a\nb"},   {"a\r\nb", "a\nb"},
+      {"a\rb", "a\nb"},     {"a\nb", "a\nb"},     {"a\r\nb", "a\nb"},
       {"a\n\rb", "a\n\nb"}, {"a\r\rb", "a\n\nb"}, {"plain", "plain"},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(MessageLines(QString::fromLatin1(row.text)), QString::fromLatin1(row.lines)) << row.text;
+    EXPECT_EQ(MessageLines(QString::fromLatin1(row.text)), QString::fromLatin1(row.lines))
+        << row.text;
 }
 
 TEST(ErrorDialogText, AddsAFullStopOnlyWhenMissing) {
@@ -44,6 +46,7 @@ TEST(ErrorMessage, TakesTheMessageOfWhatWasThrown) {
 }
 
 struct BoxSeen {
+  QRect frame;
   QString title;
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -52,8 +55,9 @@ struct BoxSeen {
 };
 
 BoxSeen Inspect(QMessageBox* box) {
-  BoxSeen seen{box->windowTitle(), box->text(), box->icon(), {}, {}};
-  for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+  BoxSeen seen{box->frameGeometry(), box->windowTitle(), box->text(), box->icon(), {}, {}};
+  for (QAbstractButton* button : box->buttons())
+    seen.buttons << button->text();
   if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
   return seen;
 }
@@ -72,6 +76,9 @@ TEST(MessageBox, PlainTitledBoxWithOneOk) {
   EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
   EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
   EXPECT_EQ(seen.defaultButton, QStringLiteral("OK"));
+  const QPoint offCentre =
+      seen.frame.center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on the screen";
 }
 
 TEST(ErrorDialog, OkIsTheDefaultAndEscCountsAsOk) {
@@ -127,12 +134,13 @@ void SaveAs(QFileDialog* dialog, const QString& name, SaveDialogSeen& seen,
   if (!lowerCaseFile.isEmpty()) {
     // The folder is read in the background: wait until the list shows it.
     auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-    seen.listsLowerCaseBin = view && QTest::qWaitFor([&] {
-      const QModelIndex root = view->rootIndex();
-      for (int row = 0; row < view->model()->rowCount(root); ++row)
-        if (view->model()->index(row, 0, root).data().toString() == lowerCaseFile) return true;
-      return false;
-    });
+    seen.listsLowerCaseBin =
+        view && QTest::qWaitFor([&] {
+          const QModelIndex root = view->rootIndex();
+          for (int row = 0; row < view->model()->rowCount(root); ++row)
+            if (view->model()->index(row, 0, root).data().toString() == lowerCaseFile) return true;
+          return false;
+        });
   }
   nameBox->setText(name);
   QTest::keyClick(nameBox, Qt::Key_Return);
@@ -154,7 +162,8 @@ TEST(EndToEnd, OneValueFromTheEntryToTheFile) {
     return spy.wait(2000);
   };
 
-  QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("EDT4BITS")), QStringLiteral("1a2b3c4d"));
+  QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("EDT4BITS")),
+                   QStringLiteral("1a2b3c4d"));
   ASSERT_TRUE(tick());
   QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
   ASSERT_TRUE(tick());

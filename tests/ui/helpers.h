@@ -22,7 +22,9 @@
 #include <vector>
 
 // Readable failure output for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
 }
@@ -52,8 +54,7 @@ public:
 // Stops when it goes out of scope.
 class ModalDriver {
 public:
-  template <class T>
-  void When(std::function<void(T*)> action) {
+  template <class T> void When(std::function<void(T*)> action) {
     auto* timer = new QTimer(&owner_);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {

@@ -33,8 +33,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   }
 
-  template <class T = QWidget>
-  T* Control(const char* name) {
+  template <class T = QWidget> T* Control(const char* name) {
     T* control = form.findChild<T*>(QString::fromLatin1(name));
     if (!control) ADD_FAILURE() << "no control " << name;
     return control;
@@ -60,7 +59,8 @@ protected:
   QStringList Items() {
     QStringList items;
     auto* list = Control<QListWidget>("ListBox1");
-    for (int row = 0; row < list->count(); ++row) items << list->item(row)->text();
+    for (int row = 0; row < list->count(); ++row)
+      items << list->item(row)->text();
     return items;
   }
 
@@ -148,14 +148,15 @@ TEST_F(WindowTest, FontsPicturesAndButtons) {
     auto* button = Control<QPushButton>(name);
     EXPECT_FALSE(button->isDefault() || button->autoDefault()) << name;
   }
-  for (const char* name : {"Label3", "Label4"}) EXPECT_EQ(Control(name)->font().pixelSize(), 12) << name;
+  for (const char* name : {"Label3", "Label4"})
+    EXPECT_EQ(Control(name)->font().pixelSize(), 12) << name;
 
   auto* clear = Control<QToolButton>("SpeedButton1");
   EXPECT_EQ(clear->focusPolicy(), Qt::NoFocus);
   EXPECT_TRUE(clear->autoRaise());
   const QImage key = clear->icon().pixmap(QSize(20, 16)).toImage();
   ASSERT_EQ(key.size(), QSize(20, 16));
-  EXPECT_EQ(key.pixelColor(0, 15).alpha(), 0);           // magenta is transparent
+  EXPECT_EQ(key.pixelColor(0, 15).alpha(), 0);             // magenta is transparent
   EXPECT_EQ(key.pixelColor(10, 7), QColor(255, 128, 128)); // the key's body
 
   const QList<QSize> sizes = form.windowIcon().availableSizes();
@@ -239,11 +240,13 @@ TEST_F(WindowTest, FourBitTargetHidesTheEightBitDisplay) {
   Click("RB4B");
   Type("12");
   Tick();
-  for (const char* name : eightBitDisplay) EXPECT_TRUE(Control(name)->isHidden()) << name;
+  for (const char* name : eightBitDisplay)
+    EXPECT_TRUE(Control(name)->isHidden()) << name;
   EXPECT_EQ(EightBits(), QStringLiteral("1122")); // still kept current while hidden
   Click("RB8B");
   Tick();
-  for (const char* name : eightBitDisplay) EXPECT_FALSE(Control(name)->isHidden()) << name;
+  for (const char* name : eightBitDisplay)
+    EXPECT_FALSE(Control(name)->isHidden()) << name;
 }
 
 TEST_F(WindowTest, SelectionInsideTheEightBitFieldSurvivesTicks) {
@@ -261,7 +264,8 @@ TEST_F(WindowTest, CountAndEnabledStatesFollowTheList) {
   EXPECT_EQ(Control<QLabel>("LBITENS")->text(), QStringLiteral("Itens: 0"));
   EXPECT_FALSE(Control("btngerabin")->isEnabled());
   EXPECT_FALSE(Control("btndel")->isEnabled());
-  for (int i = 0; i < 12; ++i) Control<QListWidget>("ListBox1")->addItem(QStringLiteral("00000000"));
+  for (int i = 0; i < 12; ++i)
+    Control<QListWidget>("ListBox1")->addItem(QStringLiteral("00000000"));
   Tick();
   EXPECT_EQ(Control<QLabel>("LBITENS")->text(), QStringLiteral("Itens: 12"));
   EXPECT_TRUE(Control("btngerabin")->isEnabled());
@@ -269,7 +273,8 @@ TEST_F(WindowTest, CountAndEnabledStatesFollowTheList) {
 }
 
 TEST_F(WindowTest, DeleteRemovesTheSelectedItemAndTheFocusGoesToTheWindow) {
-  for (const char* entry : {"11111111", "22222222", "33333333"}) AddItem(entry);
+  for (const char* entry : {"11111111", "22222222", "33333333"})
+    AddItem(entry);
   auto* list = Control<QListWidget>("ListBox1");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->item(1)).center());
@@ -370,8 +375,8 @@ TEST_F(WindowTest, GenerateReportsEachOutcome) {
   Click("btngerabin");
   EXPECT_EQ(dialogs.messages.value(0), QStringLiteral("Arquivo salvo em:\r") + fresh);
   EXPECT_EQ(ReadBytes(fresh.toStdString()),
-            (std::vector<unsigned char>{0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0xDD, 0x1A,
-                                        0x2B, 0x3C, 0x4D}));
+            (std::vector<unsigned char>{0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0xDD, 0x1A, 0x2B,
+                                        0x3C, 0x4D}));
 
   Click("btngerabin"); // the same name again
   EXPECT_EQ(dialogs.messages.value(1),
