@@ -105,7 +105,8 @@ void CheckFault(std::string_view line, const TValueLine& parsed, TTargetDevice t
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const TTargetDevice target = data[0] & 1 ? TTargetDevice::td4Bits : TTargetDevice::td8Bits;
-  const TConversionMode mode = data[0] & 2 ? TConversionMode::cmFillZero : TConversionMode::cmReplicate;
+  const TConversionMode mode =
+      data[0] & 2 ? TConversionMode::cmFillZero : TConversionMode::cmReplicate;
   const std::size_t chunk = data[1] % 64 + 1;
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
 

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang, ASan and UBSan in their own build folder
-# and runs each for a bounded time over the seeds in fuzz/corpus.
+# Builds the fuzz target with clang, ASan and UBSan in its own build folder
+# and runs it for a bounded time over the seeds in fuzz/corpus.
 #   bash fuzz/run.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/fuzz}
 seconds=${2:-20}
 
+sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+  "-DCMAKE_CXX_FLAGS=$sanitizers -fsanitize=fuzzer-no-link" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
   -DPROMBIN_BUILD_TESTS=OFF -DPROMBIN_BUILD_BENCH=OFF -DPROMBIN_BUILD_FUZZ=ON >/dev/null
 cmake --build "$build" --target lines_fuzz

@@ -221,7 +221,8 @@ TEST_F(CliTest, EachFaultyLineSaysWhy) {
     const TRun run = Run({"build", "-t", c.target, "-o", "-"}, std::string(c.line) + "\n");
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string(c.message) + "\nprombin-cli: 1 linha com erro; nada foi escrito\n");
+    EXPECT_EQ(run.err,
+              std::string(c.message) + "\nprombin-cli: 1 linha com erro; nada foi escrito\n");
   }
 }
 
@@ -372,7 +373,8 @@ TEST_F(CliTest, HelpListsTheExitCodesAndVersionComesFromTheProject) {
 }
 
 TEST_F(CliTest, DumpShowsOneItemPerLine) {
-  WriteAll(Path("a.bin"), std::string("\x11\xAA\x22\xBB\x33\xCC\x44\xDD\x1A\x2B\x3C\x4D\x00\xFF\x01\x23", 16));
+  WriteAll(Path("a.bin"),
+           std::string("\x11\xAA\x22\xBB\x33\xCC\x44\xDD\x1A\x2B\x3C\x4D\x00\xFF\x01\x23", 16));
   const TRun eight = Run({"dump", "a.bin"});
   EXPECT_EQ(eight.code, 0);
   EXPECT_EQ(eight.out, "11AA22BB33CC44DD\n1A2B3C4D00FF0123\n");
@@ -436,8 +438,10 @@ TEST_F(CliTest, LargeInputGivesWhatCoreGives) {
   }
   WriteAll(Path("values.txt"), input);
 
-  for (const auto mode : {prombin::TConversionMode::cmReplicate, prombin::TConversionMode::cmFillZero}) {
-    const std::string modeName = mode == prombin::TConversionMode::cmReplicate ? "replicate" : "zero";
+  for (const auto mode :
+       {prombin::TConversionMode::cmReplicate, prombin::TConversionMode::cmFillZero}) {
+    const std::string modeName =
+        mode == prombin::TConversionMode::cmReplicate ? "replicate" : "zero";
     SCOPED_TRACE(modeName);
     prombin::TItemList items;
     for (const auto& [value, expanded] : values) {
