@@ -42,7 +42,7 @@ awk -F, -v bytes="$(stat -c %s values.txt)" '
       bytes / mean["cat (copy floor)"] / 1e6
   }' stdout.csv
 
-# Through SaveBinFile: exclusive create, write and fsync of a new file each run.
+# Through SaveBinImage: exclusive create, write and fsync of a new file each run.
 hyperfine --warmup 2 --runs 20 --prepare 'rm -f saved.bin' \
   -n 'prombin-cli to a new file' "'$cli' build -o saved.bin values.txt"
 cmp saved.bin expected.bin

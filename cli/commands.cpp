@@ -115,15 +115,8 @@ int NotWrittenToStdout(int error) {
   return ecNotWritten;
 }
 
-int SaveFile(const std::string& path, const TItemList& items) {
-  TSaveOutcome outcome;
-  try {
-    outcome = SaveBinFile(path, items);
-  } catch (const ConversionError& e) {
-    // Every value was checked before; this would be a fault of ours, still not a crash.
-    Complain(path + ": " + e.what() + "; nada foi escrito");
-    return ecFaultyInput;
-  }
+int SaveFile(const std::string& path, const TBinImage& image) {
+  const TSaveOutcome outcome = SaveBinImage(path, image);
   switch (outcome) {
   case TSaveOutcome::soSaved:
     return ecWritten;
@@ -170,25 +163,24 @@ int RunBuild(const TBuildRequest& request) {
 
   // First reading: every line is checked, every fault counted and the first ones reported.
   // Values are kept only where they cannot be read again, and only while all is well.
-  TItemList items;
-  if (!toStdout) items.reserve(inputBytes / 9 + 1); // 8 digits and '\n' is the densest value
+  // A file gets the image itself rather than the item strings: a million of
+  // those would cost eight times the image.
+  TBinImage image;
+  if (!toStdout) image.reserve(inputBytes / 9 * 8 + 8); // 8 digits and '\n' is the densest value
   std::size_t faults = 0;
   std::string block(kReadBlock, '\0');
   for (TSource& source : sources) {
     const bool keep = !toStdout || !source.rereadable;
+    TBinImage& kept = toStdout ? source.bytes : image;
     const auto keepValue = [&](std::string_view value) {
-      if (!toStdout) {
-        items.push_back(ItemFor(value, request.target, request.mode));
-        return;
-      }
       std::uint8_t bytes[8];
       const std::size_t count = EncodeValue(value, request.target, request.mode, bytes);
-      source.bytes.insert(source.bytes.end(), bytes, bytes + count);
+      kept.insert(kept.end(), bytes, bytes + count);
     };
     const auto fault = [&](const TValueLine& parsed, std::size_t number) {
       ReportFault(source.name, number, parsed, request.target, ++faults);
       if (faults == 1) {
-        items = {};
+        image = {};
         for (TSource& each : sources) each.bytes = {};
       }
     };
@@ -212,7 +204,7 @@ int RunBuild(const TBuildRequest& request) {
     Complain(LinesWithFaults(faults) + "; nada foi escrito");
     return ecFaultyInput;
   }
-  if (!toStdout) return SaveFile(request.output, items);
+  if (!toStdout) return SaveFile(request.output, image);
 
   // Second reading: the bytes go out as the lines come.
   TBlockOutput out;

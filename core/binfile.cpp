@@ -139,17 +139,8 @@ fs::path ToPath(const std::string& utf8) { return fs::path(utf8); }
 
 #endif
 
-} // namespace
-
-TSaveOutcome SaveBinFile(const std::string& path, const TItemList& items) {
-  const fs::path fsPath = ToPath(path);
-  if (FileStands(fsPath)) {
-    return TSaveOutcome::soExists;
-  }
-
-  // Every item is converted before anything is created, so a faulty one leaves no file.
-  const TBinImage image = BuildBinImage(items);
-
+// The steps after the first existence test, common to both entry points.
+TSaveOutcome WriteNewFile(const std::string& path, const fs::path& fsPath, const TBinImage& image) {
   NewFile file;
   switch (file.Create(path)) {
   case CreateResult::created:
@@ -168,6 +159,25 @@ TSaveOutcome SaveBinFile(const std::string& path, const TItemList& items) {
   }
 
   return FileStands(fsPath) ? TSaveOutcome::soSaved : TSaveOutcome::soNotSaved;
+}
+
+} // namespace
+
+TSaveOutcome SaveBinFile(const std::string& path, const TItemList& items) {
+  const fs::path fsPath = ToPath(path);
+  if (FileStands(fsPath)) {
+    return TSaveOutcome::soExists;
+  }
+  // Every item is converted before anything is created, so a faulty one leaves no file.
+  return WriteNewFile(path, fsPath, BuildBinImage(items));
+}
+
+TSaveOutcome SaveBinImage(const std::string& path, const TBinImage& image) {
+  const fs::path fsPath = ToPath(path);
+  if (FileStands(fsPath)) {
+    return TSaveOutcome::soExists;
+  }
+  return WriteNewFile(path, fsPath, image);
 }
 
 } // namespace prombin

@@ -20,4 +20,8 @@ enum class TSaveOutcome {
 // (before any file is created) when an item is not hex. path is UTF-8.
 [[nodiscard]] TSaveOutcome SaveBinFile(const std::string& path, const TItemList& items);
 
+// The same for an image already built (by a caller that never holds the item
+// strings): test, create exclusively, write and flush, test again.
+[[nodiscard]] TSaveOutcome SaveBinImage(const std::string& path, const TBinImage& image);
+
 } // namespace prombin

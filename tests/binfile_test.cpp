@@ -15,6 +15,8 @@
 namespace fs = std::filesystem;
 using prombin::ConversionError;
 using prombin::SaveBinFile;
+using prombin::SaveBinImage;
+using prombin::TBinImage;
 using prombin::TItemList;
 using prombin::TSaveOutcome;
 
@@ -122,6 +124,17 @@ TEST_F(SaveBinFileTest, FaultyItemThrowsAndCreatesNothing) {
     EXPECT_STREQ(e.what(), "\"$7G\" is an invalid integer");
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+}
+
+TEST_F(SaveBinFileTest, BuiltImageIsSavedByTheSameRules) {
+  const TBinImage image = {0x00, 0xFF, 0x1A};
+  EXPECT_EQ(SaveBinImage(At("img.bin"), image), TSaveOutcome::soSaved);
+  EXPECT_EQ(ReadAll(At("img.bin")), std::string("\x00\xFF\x1A", 3));
+  EXPECT_EQ(SaveBinImage(At("img.bin"), {0x42}), TSaveOutcome::soExists);
+  EXPECT_EQ(ReadAll(At("img.bin")), std::string("\x00\xFF\x1A", 3));
+  fs::create_symlink(At("nowhere.bin"), At("dangling"));
+  EXPECT_EQ(SaveBinImage(At("dangling"), image), TSaveOutcome::soNotSaved);
+  EXPECT_FALSE(fs::exists(At("nowhere.bin")));
 }
 
 // A write that stops part-way (here the file size limit) must not leave a
