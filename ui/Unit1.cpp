@@ -13,6 +13,10 @@
 #include <QItemSelectionModel>
 #include <QTimer>
 
+#include <charconv>
+#include <iterator>
+#include <string_view>
+
 using namespace prombin;
 
 namespace {
@@ -46,12 +50,23 @@ void SetBase(QWidget* control, const QColor& colour) {
   control->setPalette(palette);
 }
 
-void SetText(TEdit* field, const QString& text) {
+// The tick runs from cold caches 200 times a second: the usual case, text
+// already in place, is settled by one comparison without conversions.
+void SetText(TEdit* field, std::string_view utf8) {
+  if (QAnyStringView::equal(field->text(), QUtf8StringView(utf8))) return;
   // Compare with what the field would make of the text, or a cut or
   // upper-cased value would be written again on every tick.
-  QString held = text.left(field->maxLength());
-  if (field->upperCase()) held = held.toUpper();
+  QString held = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  held.truncate(field->maxLength());
+  if (field->upperCase()) held = std::move(held).toUpper();
   if (field->text() != held) field->setText(held);
+}
+
+void SetCaption(QLabel* label, std::string_view latin1) {
+  if (label->text() == QLatin1StringView(latin1.data(), static_cast<qsizetype>(latin1.size())))
+    return;
+  label->setText(QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size())));
+  label->adjustSize(); // grows with the number, as the label sizes itself
 }
 
 } // namespace
@@ -92,13 +107,11 @@ void TForm1::Timer1Timer() {
 
   const TConversionMode mode =
       ui->RBDADO->isChecked() ? TConversionMode::cmReplicate : TConversionMode::cmFillZero;
-  SetText(ui->EDTBIN, QString::fromStdString(ExpandEntry(entry, mode)));
+  SetText(ui->EDTBIN, ExpandEntry(entry, mode));
 
-  const QString count = QStringLiteral("Itens: %1").arg(ui->ListBox1->count());
-  if (ui->LBITENS->text() != count) {
-    ui->LBITENS->setText(count);
-    ui->LBITENS->adjustSize(); // grows with the number, as the label sizes itself
-  }
+  char count[32] = "Itens: ";
+  const char* end = std::to_chars(count + 7, std::end(count), ui->ListBox1->count()).ptr;
+  SetCaption(ui->LBITENS, std::string_view(count, static_cast<std::size_t>(end - count)));
 
   SetEnabled(ui->btndel, ui->ListBox1->selectionModel()->hasSelection());
   SetEnabled(ui->btngerabin, ui->ListBox1->count() > 0);
