@@ -8,6 +8,7 @@ prombin_packages=(
   clang libclang-rt-14-dev
   qt6-base-dev fonts-dejavu-core
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev file
 )
 
 prombin_install_deps() {

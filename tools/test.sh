@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test under the normal
-# and the sanitizer presets, and fuzzes the CLI's line rules for a short while.
+# and the sanitizer presets, checks the installed files and the .deb, and fuzzes the CLI's line rules for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -12,6 +12,9 @@ for preset in dev asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== install and package"
+bash packaging/check.sh build/dev
 
 echo "== fuzz (clang, ASan and UBSan, 20 s)"
 bash fuzz/run.sh build/fuzz 20

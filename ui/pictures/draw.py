@@ -115,6 +115,8 @@ def main():
     for size, px in icons.items():
         (HERE / f"prombin-{size}.png").write_bytes(png(px))
     (HERE / "prombin.ico").write_bytes(ico(list(icons.values())))
+    # For the desktop's menu and software centre, which want more than 32 pixels.
+    (HERE / "prombin-128.png").write_bytes(png(chip_icon(128)))
 
 
 if __name__ == "__main__":
