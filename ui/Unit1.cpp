@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 using namespace prombin;
@@ -109,9 +110,10 @@ void TForm1::Timer1Timer() {
       ui->RBDADO->isChecked() ? TConversionMode::cmReplicate : TConversionMode::cmFillZero;
   SetText(ui->EDTBIN, ExpandEntry(entry, mode));
 
-  char count[32] = "Itens: ";
-  const char* end = std::to_chars(count + 7, std::end(count), ui->ListBox1->count()).ptr;
-  SetCaption(ui->LBITENS, std::string_view(count, static_cast<std::size_t>(end - count)));
+  char caption[32] = "Itens: "; // and the count after it, with no heap allocation
+  char* const digits = caption + std::char_traits<char>::length(caption);
+  const char* end = std::to_chars(digits, std::end(caption), ui->ListBox1->count()).ptr;
+  SetCaption(ui->LBITENS, std::string_view(caption, static_cast<std::size_t>(end - caption)));
 
   SetEnabled(ui->btndel, ui->ListBox1->selectionModel()->hasSelection());
   SetEnabled(ui->btngerabin, ui->ListBox1->count() > 0);

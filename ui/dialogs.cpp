@@ -52,7 +52,8 @@ std::optional<QString> TSystemDialogs::ExecuteSave(const QString& proposedName) 
   // only mislead; no suffix is added.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
 #ifndef Q_OS_WIN
-  // GTK's dialog matches filters case-sensitively and would hide rom.bin.
+  // A desktop's own dialog may match the filter case-sensitively and hide
+  // rom.bin; Qt's dialog does not.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
 #endif
   dialog.selectFile(proposedName);
