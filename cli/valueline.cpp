@@ -1,26 +1,15 @@
 #include "cli/valueline.h"
 
-#include <array>
+#include "core/hexdigit.h"
 
 namespace prombin::cli {
 
 namespace {
 
-constexpr std::array<std::int8_t, 256> kNibble = [] {
-  std::array<std::int8_t, 256> table{};
-  table.fill(-1);
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::int8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::int8_t>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::int8_t>(c - 'a' + 10);
-  return table;
-}();
-
 // '\r' is among them so that files written on Windows read the same.
 constexpr bool IsBlank(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
-
-int Nibble(char c) noexcept { return kNibble[static_cast<unsigned char>(c)]; }
 
 std::string HexByte(unsigned char byte) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -40,7 +29,7 @@ TValueLine ParseAnyValueLine(std::string_view line, TTargetDevice target) noexce
   if (parsed.value.empty() || parsed.value.front() == '#') return parsed;
 
   for (std::size_t i = 0; i < parsed.value.size(); ++i) {
-    if (Nibble(parsed.value[i]) < 0) {
+    if (HexDigitValue(parsed.value[i]) < 0) {
       parsed.kind = TLineKind::lkFault;
       parsed.fault = TFault::fBadChar;
       parsed.column = first + i + 1;
@@ -89,7 +78,8 @@ std::size_t EncodeAnyValue(std::string_view value, TTargetDevice target, TConver
   }
   const std::size_t count = value.size() / 2;
   for (std::size_t i = 0; i < count; ++i) {
-    out[i] = static_cast<std::uint8_t>((Nibble(value[2 * i]) << 4) | Nibble(value[2 * i + 1]));
+    const int high = HexDigitValue(value[2 * i]);
+    out[i] = static_cast<std::uint8_t>((high << 4) | HexDigitValue(value[2 * i + 1]));
   }
   return count;
 }

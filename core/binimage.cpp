@@ -1,20 +1,10 @@
 #include "core/binimage.h"
 
-#include <array>
+#include "core/hexdigit.h"
 
 namespace prombin {
 
 namespace {
-
-// -1 for every byte that is no hex digit, so one test covers both halves of a pair.
-constexpr std::array<std::int8_t, 256> kNibble = [] {
-  std::array<std::int8_t, 256> table{};
-  table.fill(-1);
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::int8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::int8_t>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::int8_t>(c - 'a' + 10);
-  return table;
-}();
 
 constexpr std::size_t EncodedSize(std::size_t itemLength) noexcept {
   return itemLength == 16 ? 8 : itemLength == 8 ? 4 : 0;
@@ -24,8 +14,8 @@ constexpr std::size_t EncodedSize(std::size_t itemLength) noexcept {
 void EncodeInto(std::string_view item, std::uint8_t* out) {
   const std::size_t count = EncodedSize(item.size());
   for (std::size_t i = 0; i < count; ++i) {
-    const int high = kNibble[static_cast<unsigned char>(item[2 * i])];
-    const int low = kNibble[static_cast<unsigned char>(item[2 * i + 1])];
+    const int high = HexDigitValue(item[2 * i]);
+    const int low = HexDigitValue(item[2 * i + 1]);
     if ((high | low) < 0) {
       throw ConversionError(item.substr(2 * i, 2));
     }
