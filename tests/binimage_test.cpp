@@ -76,7 +76,7 @@ TEST(EncodeItem, FirstBadPairIsNamedInTheError) {
   };
   for (const auto& [item, message] : cases) {
     SCOPED_TRACE(item);
-    ExpectConversionError([&] { (void)EncodeItem(item); }, message);
+    ExpectConversionError([text = item] { (void)EncodeItem(text); }, message);
   }
   // An embedded NUL byte is no hex digit either.
   EXPECT_THROW((void)EncodeItem(std::string_view("00\0" "00000", 8)), ConversionError);
