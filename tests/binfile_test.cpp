@@ -7,10 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using prombin::ConversionError;
@@ -31,16 +36,31 @@ void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The path a UTF-8 string names, whatever the system's own narrow encoding.
+fs::path Utf8Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
 class SaveBinFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
+#ifdef _WIN32
+    // No mkdtemp: a random name, taken only if it is new.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
+      const fs::path candidate =
+          fs::temp_directory_path() / ("prombin-save-" + std::to_string(random()));
+      if (fs::create_directory(candidate)) dir_ = candidate;
+    }
+    ASSERT_FALSE(dir_.empty());
+#else
     std::string pattern = (fs::temp_directory_path() / "prombin-save-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
+#endif
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::string At(const std::string& name) const { return (dir_ / name).string(); }
+  // UTF-8, as the window and the CLI pass it; the folder's own name is ASCII.
+  std::string At(const std::string& name) const { return dir_.string() + '/' + name; }
 
   fs::path dir_;
 };
@@ -62,25 +82,38 @@ TEST_F(SaveBinFileTest, EmptyListGivesAnEmptyFile) {
 }
 
 TEST_F(SaveBinFileTest, NonAsciiPathIsUsedAsItStands) {
-  const std::string path = At("mem\xC3\xB3ria.bin");
-  EXPECT_EQ(SaveBinFile(path, kGood), TSaveOutcome::soSaved);
-  EXPECT_EQ(fs::file_size(path), 12u);
+  // UTF-8 in, the same name on disk (on Windows through UTF-16).
+  for (const std::string name : {"mem\xC3\xB3ria.bin", "\xC3\xA9"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(SaveBinFile(At(name), kGood), TSaveOutcome::soSaved);
+    EXPECT_EQ(fs::file_size(Utf8Path(At(name))), 12u);
+  }
+  std::u8string names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
+    names += entry.path().filename().u8string() + u8"|";
+  EXPECT_TRUE(names == u8"mem\u00F3ria.bin|\u00E9|" || names == u8"\u00E9|mem\u00F3ria.bin|");
 }
 
 TEST_F(SaveBinFileTest, ExistingFileIsLeftUntouchedWhateverTheList) {
-  const std::string path = At("old.bin");
-  const std::string original("\x01\x02\x03 original", 12);
-  WriteText(path, original);
-  fs::last_write_time(path, fs::file_time_type{} + std::chrono::hours(24 * 365 * 40));
-  const auto stamp = fs::last_write_time(path);
+  for (const std::string name : {"old.bin", "velho-\xC3\xA9.bin"}) {
+    SCOPED_TRACE(name);
+    const std::string path = At(name);
+    const fs::path onDisk = Utf8Path(path);
+    const std::string original("\x01\x02\x03 original", 12);
+    WriteText(onDisk, original);
+    fs::last_write_time(onDisk, fs::file_time_type{} + std::chrono::hours(24 * 365 * 40));
+    const auto stamp = fs::last_write_time(onDisk);
 
-  for (const TItemList& items : {TItemList{}, kGood, kFaulty}) {
-    EXPECT_EQ(SaveBinFile(path, items), TSaveOutcome::soExists);
+    for (const TItemList& items : {TItemList{}, kGood, kFaulty}) {
+      EXPECT_EQ(SaveBinFile(path, items), TSaveOutcome::soExists);
+    }
+    EXPECT_EQ(ReadAll(onDisk), original);
+    EXPECT_EQ(fs::last_write_time(onDisk), stamp);
   }
-  EXPECT_EQ(ReadAll(path), original);
-  EXPECT_EQ(fs::last_write_time(path), stamp);
 }
 
+#ifndef _WIN32
+// Links need privileges on Windows.
 TEST_F(SaveBinFileTest, LinkToAFileCountsAsThatFile) {
   const std::string target = At("target.bin");
   WriteText(target, "keep");
@@ -88,21 +121,29 @@ TEST_F(SaveBinFileTest, LinkToAFileCountsAsThatFile) {
   EXPECT_EQ(SaveBinFile(At("link.bin"), kGood), TSaveOutcome::soExists);
   EXPECT_EQ(ReadAll(target), "keep");
 }
+#endif
 
 TEST_F(SaveBinFileTest, NameThatCannotBecomeANewFileIsNotSaved) {
   fs::create_directory(At("folder"));
+#ifndef _WIN32
   fs::create_symlink(At("folder"), At("link-to-folder"));
   fs::create_symlink(At("nowhere.bin"), At("dangling"));
+#endif
   WriteText(At("plain"), "x");
 
   const std::string paths[] = {
       At("folder"),           // a directory does not count as a file, nor can it be written
-      At("link-to-folder"),   // neither does a link to one
-      At("dangling"),         // a dangling link is not followed to create its target
       At("missing/rom.bin"),  // folder does not exist
       At("plain/rom.bin"),    // a regular file where a folder should be
-      "/proc/prombin-probe.bin", // no one may create files here, root included
       "",
+#ifdef _WIN32
+      At("a<b.bin"),          // a character Windows keeps out of names
+      At("\xFF.bin"),          // not UTF-8: no wide name to give the system
+#else
+      At("link-to-folder"),   // neither does a link to one
+      At("dangling"),         // a dangling link is not followed to create its target
+      "/proc/prombin-probe.bin", // no one may create files here, root included
+#endif
   };
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
@@ -110,9 +151,14 @@ TEST_F(SaveBinFileTest, NameThatCannotBecomeANewFileIsNotSaved) {
   }
   EXPECT_TRUE(fs::is_directory(At("folder")));
   EXPECT_TRUE(fs::is_empty(At("folder")));
+  EXPECT_EQ(ReadAll(At("plain")), "x");
+#ifdef _WIN32
+  // Nothing beside the two entries made above.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+#else
   EXPECT_FALSE(fs::exists(At("nowhere.bin")));
   EXPECT_TRUE(fs::is_symlink(At("dangling")));
-  EXPECT_EQ(ReadAll(At("plain")), "x");
+#endif
 }
 
 TEST_F(SaveBinFileTest, FaultyItemThrowsAndCreatesNothing) {
@@ -132,13 +178,18 @@ TEST_F(SaveBinFileTest, BuiltImageIsSavedByTheSameRules) {
   EXPECT_EQ(ReadAll(At("img.bin")), std::string("\x00\xFF\x1A", 3));
   EXPECT_EQ(SaveBinImage(At("img.bin"), {0x42}), TSaveOutcome::soExists);
   EXPECT_EQ(ReadAll(At("img.bin")), std::string("\x00\xFF\x1A", 3));
+  EXPECT_EQ(SaveBinImage(At("missing/img.bin"), image), TSaveOutcome::soNotSaved);
+#ifndef _WIN32
   fs::create_symlink(At("nowhere.bin"), At("dangling"));
   EXPECT_EQ(SaveBinImage(At("dangling"), image), TSaveOutcome::soNotSaved);
   EXPECT_FALSE(fs::exists(At("nowhere.bin")));
+#endif
 }
 
+#ifndef _WIN32
 // A write that stops part-way (here the file size limit) must not leave a
-// truncated image that could be burnt as if it were whole.
+// truncated image that could be burnt as if it were whole. Windows has no
+// per-process file size limit to stop it with.
 TEST_F(SaveBinFileTest, WriteFailingPartWayLeavesNoFile) {
   const std::string path = At("big.bin");
   const TItemList items(1000, "0123456789ABCDEF"); // 8000 bytes
@@ -161,5 +212,6 @@ TEST_F(SaveBinFileTest, WriteFailingPartWayLeavesNoFile) {
   EXPECT_EQ(SaveBinFile(path, items), TSaveOutcome::soSaved);
   EXPECT_EQ(fs::file_size(path), 8000u);
 }
+#endif
 
 } // namespace

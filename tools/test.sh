@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test under the normal
 # preset, checks the installed files and the .deb, fuzzes the CLI's line rules
-# for a short while, and builds and runs every test again under the sanitizers.
+# for a short while, cross-builds for Windows and runs those tests under Wine
+# (and checks the zip and the installer), and builds and runs every test again
+# under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -21,5 +23,22 @@ bash packaging/check.sh build/dev
 
 echo "== fuzz (clang, ASan and UBSan, 20 s)"
 bash fuzz/run.sh build/fuzz 20
+
+# Windows: the window needs a Qt for MinGW, named by PROMBIN_QT_MINGW (.ci/run
+# unpacks one; packaging/windows/build-qt-mingw.sh builds one).
+windows_start=$SECONDS
+qt_mingw=${PROMBIN_QT_MINGW:-}
+if [ -n "$qt_mingw" ] && [ -f "$qt_mingw/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  export PROMBIN_QT_MINGW=$(realpath "$qt_mingw")
+else
+  echo "prombin: no Qt for MinGW (PROMBIN_QT_MINGW${qt_mingw:+=$qt_mingw is not a Qt prefix}): the window's Windows build and package are skipped"
+  export PROMBIN_QT_MINGW=
+fi
+run_preset windows
+if [ -n "$PROMBIN_QT_MINGW" ]; then
+  echo "== windows zip and installer"
+  xvfb-run -a bash packaging/windows/check.sh build/windows
+fi
+echo "== windows part: $((SECONDS - windows_start)) s"
 
 run_preset asan

@@ -51,11 +51,11 @@ std::optional<QString> TSystemDialogs::ExecuteSave(const QString& proposedName) 
   // The file is created new or not at all, so asking before replacing would
   // only mislead; no suffix is added.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-#ifndef Q_OS_WIN
-  // A desktop's own dialog may match the filter case-sensitively and hide
-  // rom.bin; Qt's dialog does not.
+  // Qt's own dialog everywhere. A desktop's dialog may match the filter
+  // case-sensitively and hide rom.bin; Windows' dialog is handed the filter's
+  // suffix as its default extension (an empty default suffix does not undo
+  // that) and would save "w" as "w.BIN" and "w.bin" as "w.bin.BIN".
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-#endif
   dialog.selectFile(proposedName);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();

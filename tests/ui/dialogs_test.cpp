@@ -201,11 +201,26 @@ TEST(EndToEnd, OneValueFromTheEntryToTheFile) {
     });
   });
   QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btngerabin")), Qt::LeftButton);
-  EXPECT_EQ(dialogSeen.folder, QString::fromStdString(folder.path().string()));
+  EXPECT_EQ(dialogSeen.folder, QDir::fromNativeSeparators(QString::fromStdString(folder.path().string())));
   EXPECT_TRUE(dialogSeen.listsLowerCaseBin);
   EXPECT_EQ(boxSeen.text, QStringLiteral("Este arquivo já existe.\nEscolha outro nome."));
   EXPECT_EQ(fs::file_size(path.toStdString()), 8u);
   EXPECT_EQ(QDir::currentPath(), startFolder);
+}
+
+// No suffix from the filter, whatever the name typed ends with.
+TEST(SaveDialog, KeepsTheNameAsTyped) {
+  TempFolder folder;
+  for (const char* name : {"w2", "w.bin", "w.BIN", "w.hex"}) {
+    SCOPED_TRACE(name);
+    TSystemDialogs dialogs;
+    ModalDriver driver;
+    SaveDialogSeen seen;
+    driver.When<QFileDialog>([&](QFileDialog* dialog) { SaveAs(dialog, folder.File(name), seen); });
+    const std::optional<QString> chosen = dialogs.ExecuteSave(QStringLiteral("Arquivo_8bits"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QDir::toNativeSeparators(*chosen), folder.File(name));
+  }
 }
 
 TEST(EndToEnd, CancellingTheSaveDialogWritesNothing) {

@@ -19,6 +19,8 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <random>
+#include <string>
 #include <vector>
 
 // Readable failure output for Qt strings.
@@ -84,8 +86,18 @@ inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {
 class TempFolder {
 public:
   TempFolder() {
+#ifdef _WIN32
+    // No mkdtemp: a random name, taken only if it is new.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const auto candidate =
+          std::filesystem::temp_directory_path() / ("prombin-ui-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) path_ = candidate;
+    }
+#else
     char pattern[] = "/tmp/prombin-ui-XXXXXX";
     path_ = mkdtemp(pattern);
+#endif
   }
   ~TempFolder() {
     std::error_code ignored;

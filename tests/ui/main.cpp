@@ -10,10 +10,15 @@
 int main(int argc, char** argv) {
   // CTest sets the platform, but test discovery and a run by hand may not.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef _WIN32
+  const bool ownRuntime = false; // no XDG runtime directory there
+  const char* runtime = "";
+#else
   // Qt wants a private (0700) runtime directory; mkdtemp makes one.
   char runtime[] = "/tmp/prombin-ui-tests-XXXXXX";
   const bool ownRuntime = mkdtemp(runtime) != nullptr;
   if (ownRuntime) qputenv("XDG_RUNTIME_DIR", runtime);
+#endif
 
   int result = 0;
   {

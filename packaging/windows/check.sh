@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Checks what a Windows user gets: builds the zip and the installer, proves with
+# objdump that every DLL a program or plugin imports is in the zip or part of
+# Windows (and that the zip holds no DLL nothing imports), then runs the programs
+# from the unpacked zip under Wine with nothing else on its path:
+# prombin-cli.exe --version (when built) and prombin.exe on the X display, until
+# its window is shown. Needs a display:
+#   xvfb-run -a bash packaging/windows/check.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+work=$(mktemp -d)
+wine=/usr/lib/wine/wine64
+objdump=x86_64-w64-mingw32-objdump
+export WINEDEBUG=-all WINEPREFIX="$build/wine"
+# Only the zip's own folder: no Qt, compiler runtime or plugin path from outside.
+unset WINEPATH WINEQT_PLUGIN_PATH WINEQT_QPA_PLATFORM WINEQT_QPA_FONTDIR
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  /usr/lib/wine/wineserver -k 2>/dev/null || true # this build's own prefix only
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "windows package: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G ZIP && cpack -G NSIS) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; exit 1; }
+zip=$(ls "$build"/prombin-*-win64.zip)
+installer=$(ls "$build"/prombin-*-win64.exe)
+file "$installer" | grep -q "PE32.*Nullsoft" || fail "$installer is not an NSIS installer"
+echo "zip: $(basename "$zip") $(du -k "$zip" | cut -f1) KiB; installer: $(basename "$installer") $(du -k "$installer" | cut -f1) KiB"
+
+(cd "$work" && cmake -E tar xf "$zip")
+root=$(ls -d "$work"/prombin-*-win64)
+[ -f "$root/LICENSE.txt" ] && [ -f "$root/LICENSE-Qt.txt" ] || fail "licences missing"
+
+# The program's resources: the manifest and the version.
+exe=$root/prombin.exe
+[ -f "$exe" ] || fail "no prombin.exe in the zip"
+for word in PerMonitorV2 asInvoker Microsoft.Windows.Common-Controls; do
+  strings "$exe" | grep -q "$word" || fail "the manifest in prombin.exe lacks $word"
+done
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+strings -el "$exe" | grep -qx "$version" || fail "no version $version in prombin.exe's resources"
+
+# Imports: each from the folder itself (where Windows looks first) or from Windows.
+[ -d "$WINEPREFIX/drive_c/windows/system32" ] || "$wine" wineboot -i >/dev/null 2>&1
+lower() { tr '[:upper:]' '[:lower:]'; }
+ls "$WINEPREFIX/drive_c/windows/system32" | lower | sort -u >"$work/windows.txt"
+(cd "$root" && ls -- *.dll) | lower | sort -u >"$work/shipped.txt"
+: >"$work/imported.txt"
+while IFS= read -r binary; do
+  "$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | lower | sort -u >"$work/imports.txt"
+  cat "$work/imports.txt" >>"$work/imported.txt"
+  missing=$(comm -23 "$work/imports.txt" <(sort -u "$work/shipped.txt" "$work/windows.txt"))
+  [ -z "$missing" ] || fail "${binary#"$root"/} imports what is neither shipped nor in Windows: $missing"
+done < <(find "$root" -iname '*.exe' -o -iname '*.dll')
+unused=$(comm -23 "$work/shipped.txt" <(sort -u "$work/imported.txt"))
+[ -z "$unused" ] || fail "shipped but imported by nothing: $unused"
+echo "imports: every DLL is in the zip ($(wc -l <"$work/shipped.txt")) or in Windows"
+
+cd "$root"
+if [ -f prombin-cli.exe ]; then
+  cli_version=$("$wine" prombin-cli.exe --version | tr -d '\r')
+  case "$cli_version" in *"$version"*) ;; *) fail "prombin-cli.exe --version said: $cli_version" ;; esac
+  echo "prombin-cli.exe: $cli_version"
+fi
+
+# The window: shown when the X window with its title is mapped. Qt's own
+# complaint about a missing plugin would come in a box of another title.
+title="Gerador de arquivos .BIN para PROM"
+start=$(date +%s%N)
+"$wine" prombin.exe >"$work/prombin.log" 2>&1 &
+pid=$!
+until xwininfo -name "$title" 2>/dev/null | grep -q IsViewable; do
+  kill -0 "$pid" 2>/dev/null || { cat "$work/prombin.log" >&2; fail "prombin.exe ended before its window was shown"; }
+  [ $(( ($(date +%s%N) - start) / 1000000000 )) -lt 60 ] || fail "no window within 60 s"
+  sleep 0.05
+done
+echo "prombin.exe: window shown after $(( ($(date +%s%N) - start) / 1000000 )) ms"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+echo "windows package check passed"

@@ -1,0 +1,65 @@
+# The Windows package: one folder, the programs beside the DLLs they load and
+# the two plugins Qt loads from there (platforms/, styles/), as a zip and as an
+# NSIS installer. Only what the programs import goes in; packaging/windows/check.sh
+# proves that list complete with objdump.
+
+set(programs)
+foreach(program prombin prombin-cli)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION .)
+    list(APPEND programs ${program})
+  endif()
+endforeach()
+
+if(TARGET prombin)
+  install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+          DESTINATION .)
+  install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+  install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+endif()
+
+# The compiler's own runtime, from where this compiler keeps it.
+foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
+  endif()
+  install(FILES ${path} DESTINATION .)
+endforeach()
+
+# Licences: prombin's (MIT) and the notice for Qt (LGPL 3) and the runtime.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt COPYONLY)
+set(qt_notice ${CMAKE_CURRENT_BINARY_DIR}/LICENSE-Qt.txt)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/windows/LICENSE-Qt.txt notice)
+foreach(text LGPL-3 GPL-3)
+  if(EXISTS /usr/share/common-licenses/${text})
+    file(READ /usr/share/common-licenses/${text} body)
+    string(APPEND notice "\n\n==== ${text} ====\n\n${body}")
+  endif()
+endforeach()
+file(WRITE ${qt_notice} "${notice}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt ${qt_notice} DESTINATION .)
+
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_PACKAGE_FILE_NAME prombin-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY prombin)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
+# The zip unpacks to one folder of that name.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+
+# Installer: per-user Start-menu entry, an uninstaller (CPack's own) listed
+# under Apps, the program's icon on both.
+set(icon ${PROJECT_SOURCE_DIR}/ui/pictures/prombin.ico)
+set(CPACK_NSIS_MUI_ICON ${icon})
+set(CPACK_NSIS_MUI_UNIICON ${icon})
+set(CPACK_NSIS_INSTALLED_ICON_NAME prombin.exe)
+set(CPACK_NSIS_DISPLAY_NAME prombin)
+set(CPACK_NSIS_PACKAGE_NAME "prombin ${PROJECT_VERSION}")
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_PACKAGE_EXECUTABLES prombin prombin)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+set(CPACK_NSIS_IGNORE_LICENSE_PAGE OFF)
+include(CPack)
