@@ -51,7 +51,9 @@ ls "$WINEPREFIX/drive_c/windows/system32" | lower | sort -u >"$work/windows.txt"
 while IFS= read -r binary; do
   "$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | lower | sort -u >"$work/imports.txt"
   cat "$work/imports.txt" >>"$work/imported.txt"
-  missing=$(comm -23 "$work/imports.txt" <(sort -u "$work/shipped.txt" "$work/windows.txt"))
+  # api-ms-win-* and ext-ms-* are API sets: names the loader maps onto Windows' own DLLs.
+  missing=$(comm -23 "$work/imports.txt" <(sort -u "$work/shipped.txt" "$work/windows.txt") |
+    grep -v -e '^api-ms-win-' -e '^ext-ms-' || true)
   [ -z "$missing" ] || fail "${binary#"$root"/} imports what is neither shipped nor in Windows: $missing"
 done < <(find "$root" -iname '*.exe' -o -iname '*.dll')
 unused=$(comm -23 "$work/shipped.txt" <(sort -u "$work/imported.txt"))
