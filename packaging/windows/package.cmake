@@ -18,14 +18,20 @@ if(TARGET prombin)
   install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
 endif()
 
-# The compiler's own runtime, from where this compiler keeps it.
+# The compiler's own runtime, from where this compiler keeps it; Debian's
+# libstdc++-6.dll carries 20 MB of debugging sections, stripped from our copy.
 foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
     message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
   endif()
-  install(FILES ${path} DESTINATION .)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/runtime/${dll})
+  if(NOT EXISTS ${copy} OR ${path} IS_NEWER_THAN ${copy})
+    file(COPY ${path} DESTINATION ${CMAKE_CURRENT_BINARY_DIR}/runtime)
+    execute_process(COMMAND ${CMAKE_STRIP} --strip-debug ${copy} COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  install(FILES ${copy} DESTINATION .)
 endforeach()
 
 # Licences: prombin's (MIT) and the notice for Qt (LGPL 3) and the runtime.
