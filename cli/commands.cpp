@@ -1,9 +1,9 @@
 #include "cli/commands.h"
 
-#include "cli/dumptext.h"
 #include "cli/sysio.h"
-#include "cli/valueline.h"
 #include "core/binfile.h"
+#include "lines/dumptext.h"
+#include "lines/valueline.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 namespace prombin::cli {
+
+using namespace prombin::lines;
 
 namespace {
 

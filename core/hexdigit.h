@@ -16,6 +16,9 @@ inline constexpr std::array<std::int8_t, 256> kHexDigitValue = [] {
   return table;
 }();
 
+// Upper-case digit of each value 0-15, for writing bytes as text.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 [[nodiscard]] constexpr int HexDigitValue(char c) noexcept {
   return kHexDigitValue[static_cast<unsigned char>(c)];
 }

@@ -6,8 +6,8 @@
 //
 // Input: byte 0 picks target and mode, byte 1 the chunk size, the rest is text.
 
-#include "cli/dumptext.h"
-#include "cli/valueline.h"
+#include "lines/dumptext.h"
+#include "lines/valueline.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include <vector>
 
 using namespace prombin;
-using namespace prombin::cli;
+using namespace prombin::lines;
 
 namespace {
 

@@ -3,8 +3,8 @@
 // One line of a value file, taken the way the window's entry and Add take a
 // value, so a script gets the same .BIN as someone typing the values.
 
-#include "cli/hexword.h"
-#include "cli/linesplitter.h"
+#include "lines/hexword.h"
+#include "lines/linesplitter.h"
 #include "core/binimage.h"
 #include "core/entry.h"
 
@@ -13,8 +13,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace prombin::cli {
+namespace prombin::lines {
 
 enum class TLineKind {
   lkSkip,  // empty, blanks only, or a comment starting with '#'
@@ -51,7 +52,9 @@ struct TValueLine {
 }
 
 // The reason for a faulty line, in Portuguese, for "FILE:LINE: reason".
-[[nodiscard]] std::string DescribeFault(const TValueLine& line, TTargetDevice target);
+// fourBits names the 4-bit target as the reader knows it: an option or a setting.
+[[nodiscard]] std::string DescribeFault(const TValueLine& line, TTargetDevice target,
+                                        std::string_view fourBits = "-t 4");
 
 // The item string the window's Add would append for this value: upper case,
 // and expanded with ExpandEntry when 8 digits go to an 8-bit target.
@@ -122,4 +125,21 @@ private:
   TLineSplitter splitter_;
 };
 
-} // namespace prombin::cli
+struct TLineFault {
+  std::size_t line; // 1-based
+  std::string reason;
+};
+
+// A whole text of value lines as the items the window's Add would append.
+// All or nothing: any faulty line leaves items empty.
+struct TValueItems {
+  TItemList items;
+  std::vector<TLineFault> faults; // the first ones, up to the number asked for
+  std::size_t faultCount = 0;
+};
+
+[[nodiscard]] TValueItems ReadValueItems(std::string_view text, TTargetDevice target,
+                                         TConversionMode mode, std::size_t shownFaults,
+                                         std::string_view fourBits);
+
+} // namespace prombin::lines

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace prombin::cli::hexword {
+namespace prombin::lines::hexword {
 
 inline constexpr std::uint64_t kLanes = 0x0101010101010101;
 
@@ -34,4 +34,4 @@ inline std::uint64_t Nibbles(std::uint64_t word) noexcept {
   return (word & kLanes * 0x0F) + ((word >> 6) & kLanes) * 9;
 }
 
-} // namespace prombin::cli::hexword
+} // namespace prombin::lines::hexword

@@ -1,8 +1,8 @@
-#include "cli/valueline.h"
+#include "lines/valueline.h"
 
 #include "core/hexdigit.h"
 
-namespace prombin::cli {
+namespace prombin::lines {
 
 namespace {
 
@@ -12,8 +12,7 @@ constexpr bool IsBlank(char c) noexcept {
 }
 
 std::string HexByte(unsigned char byte) {
-  static const char kHex[] = "0123456789ABCDEF";
-  return {'0', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+  return {'0', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
 }
 
 } // namespace
@@ -44,7 +43,7 @@ TValueLine ParseAnyValueLine(std::string_view line, TTargetDevice target) noexce
   return parsed;
 }
 
-std::string DescribeFault(const TValueLine& line, TTargetDevice target) {
+std::string DescribeFault(const TValueLine& line, TTargetDevice target, std::string_view fourBits) {
   if (line.fault == TFault::fBadChar) {
     const std::string where = " na coluna " + std::to_string(line.column);
     const unsigned char c = line.badByte;
@@ -55,7 +54,7 @@ std::string DescribeFault(const TValueLine& line, TTargetDevice target) {
   }
   const std::string count = "valor com " + std::to_string(line.value.size()) + " dígitos";
   if (target == TTargetDevice::td4Bits) {
-    return count + "; com -t 4 são esperados 8";
+    return count + "; com " + std::string(fourBits) + " são esperados 8";
   }
   return count + "; são esperados 8 (ou 16 já expandidos)";
 }
@@ -84,4 +83,23 @@ std::size_t EncodeAnyValue(std::string_view value, TTargetDevice target, TConver
   return count;
 }
 
-} // namespace prombin::cli
+TValueItems ReadValueItems(std::string_view text, TTargetDevice target, TConversionMode mode,
+                           std::size_t shownFaults, std::string_view fourBits) {
+  TValueItems result;
+  const auto onLine = [&](const TValueLine& parsed, std::size_t number) {
+    if (parsed.kind == TLineKind::lkValue) {
+      if (result.faultCount == 0) result.items.push_back(ItemFor(parsed.value, target, mode));
+    } else if (parsed.kind == TLineKind::lkFault) {
+      if (++result.faultCount == 1) result.items = {};
+      if (result.faults.size() < shownFaults) {
+        result.faults.push_back({number, DescribeFault(parsed, target, fourBits)});
+      }
+    }
+  };
+  TValueLineReader reader(target);
+  reader.Feed(text, onLine);
+  reader.Finish(onLine);
+  return result;
+}
+
+} // namespace prombin::lines

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace prombin::cli {
+namespace prombin::lines {
 
 class TLineSplitter {
 public:
@@ -89,4 +89,4 @@ private:
   std::size_t number_ = 0;
 };
 
-} // namespace prombin::cli
+} // namespace prombin::lines

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace prombin::cli {
+namespace prombin::lines {
 
 // Bytes per item: 8 for td8Bits, 4 for td4Bits.
 [[nodiscard]] std::size_t ItemBytes(TTargetDevice target) noexcept;
@@ -18,4 +18,4 @@ namespace prombin::cli {
 void AppendDumpText(const std::uint8_t* data, std::size_t size, TTargetDevice target,
                     std::string& out);
 
-} // namespace prombin::cli
+} // namespace prombin::lines

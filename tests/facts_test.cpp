@@ -1,0 +1,50 @@
+#include "facts/imagefacts.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+prombin::TImageFacts FactsOf(std::string_view bytes) {
+  return prombin::ImageFacts(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(ImageFacts, KnownImages) {
+  struct Row {
+    std::string_view bytes;
+    std::uint16_t sum16;
+    std::uint32_t sum32;
+    std::uint32_t crc32;
+  };
+  const Row rows[] = {
+      {"", 0, 0, 0},
+      {"123456789", 0x01DD, 0x01DD, 0xCBF43926}, // the CRC-32 check value
+      {std::string_view("\xFF\xFF\x00\x01", 4), 0x01FF, 0x01FF, 0x36DEDD96},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes.size());
+    const prombin::TImageFacts facts = FactsOf(row.bytes);
+    EXPECT_EQ(facts.size, row.bytes.size());
+    EXPECT_EQ(facts.sum16, row.sum16);
+    EXPECT_EQ(facts.sum32, row.sum32);
+    EXPECT_EQ(facts.crc32, row.crc32);
+  }
+}
+
+TEST(ImageFacts, SixteenBitSumWrapsWhereThirtyTwoDoesNot) {
+  const std::vector<std::uint8_t> ones(258, 0xFF); // 258 * 255 = 0x100FE
+  const prombin::TImageFacts facts = prombin::ImageFacts(ones.data(), ones.size());
+  EXPECT_EQ(facts.sum16, 0x00FE);
+  EXPECT_EQ(facts.sum32, 0x100FEu);
+}
+
+TEST(ImageFacts, HexPadsToTheDigitsAsked) {
+  EXPECT_EQ(prombin::Hex(0x1F, 4), "0x001F");
+  EXPECT_EQ(prombin::Hex(0xCBF43926, 8), "0xCBF43926");
+  EXPECT_EQ(prombin::Hex(0x12345, 4), "0x12345");
+  EXPECT_EQ(prombin::Hex(0, 1), "0x0");
+}
+
+} // namespace
