@@ -26,7 +26,8 @@ fail() { echo "windows package: $*" >&2; exit 1; }
 (cd "$build" && cpack -G ZIP && cpack -G NSIS) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; exit 1; }
 zip=$(ls "$build"/prombin-*-win64.zip)
 installer=$(ls "$build"/prombin-*-win64.exe)
-file "$installer" | grep -q "PE32.*Nullsoft" || fail "$installer is not an NSIS installer"
+file "$installer" | grep -q "PE32+ executable (GUI) x86-64" && grep -aq Nullsoft "$installer" ||
+  fail "$installer is not a 64-bit NSIS installer"
 echo "zip: $(basename "$zip") $(du -k "$zip" | cut -f1) KiB; installer: $(basename "$installer") $(du -k "$installer" | cut -f1) KiB"
 
 (cd "$work" && cmake -E tar xf "$zip")
@@ -59,6 +60,22 @@ done < <(find "$root" -iname '*.exe' -o -iname '*.dll')
 unused=$(comm -23 "$work/shipped.txt" <(sort -u "$work/imported.txt"))
 [ -z "$unused" ] || fail "shipped but imported by nothing: $unused"
 echo "imports: every DLL is in the zip ($(wc -l <"$work/shipped.txt")) or in Windows"
+
+# The installer, silently: the files, a Start-menu entry, the uninstaller and its
+# entry under Apps; then the uninstaller, which finishes from a copy of itself.
+"$wine" "$installer" /S
+installed="$WINEPREFIX/drive_c/Program Files/prombin"
+[ -f "$installed/prombin.exe" ] && [ -f "$installed/Uninstall.exe" ] || fail "the installer did not install prombin.exe and its uninstaller"
+find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep -q . || fail "no Start-menu entry"
+"$wine" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\prombin" >/dev/null 2>&1 ||
+  fail "no entry for the uninstaller under Apps"
+"$wine" "$installed/Uninstall.exe" /S
+for _ in $(seq 300); do [ -e "$installed" ] || break; sleep 0.1; done
+[ ! -e "$installed" ] || fail "the uninstaller left $(ls "$installed" | head -3)"
+if find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep -q .; then
+  fail "the uninstaller left the Start-menu entry"
+fi
+echo "installer: installs, adds the Start-menu entry and the uninstaller, which removes them"
 
 cd "$root"
 if [ -f prombin-cli.exe ]; then
