@@ -22,6 +22,7 @@ public:
   explicit SaveTo(QString path) : path_(std::move(path)) {}
   void ShowMessage(const QString&) override {}
   std::optional<QString> ExecuteSave(const QString&) override { return path_; }
+  std::optional<QString> ExecuteOpen() override { return std::nullopt; }
   TErrorChoice ShowError(const QString&) override { return TErrorChoice::ecOK; }
 
 private:

@@ -18,6 +18,7 @@ class NoDialogs final : public TDialogs {
 public:
   void ShowMessage(const QString&) override {}
   std::optional<QString> ExecuteSave(const QString&) override { return std::nullopt; }
+  std::optional<QString> ExecuteOpen() override { return std::nullopt; }
   TErrorChoice ShowError(const QString&) override { return TErrorChoice::ecOK; }
 };
 
