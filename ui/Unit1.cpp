@@ -281,13 +281,30 @@ void TForm1::SetUpList() {
   statusDue_->setInterval(0);
   connect(statusDue_, &QTimer::timeout, this, [this] { Guard(&TForm1::UpdateStatus); });
   const QAbstractItemModel* model = list->model();
-  const auto changed = [this] { Guard(&TForm1::ListChanged); };
-  connect(model, &QAbstractItemModel::rowsInserted, this, changed);
-  connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
-  connect(model, &QAbstractItemModel::rowsMoved, this, changed);
-  connect(model, &QAbstractItemModel::modelReset, this, changed);
-  connect(model, &QAbstractItemModel::dataChanged, this, changed);
-  connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) {
+            Guard([&] {
+              facts_.Inserted(*ui->ListBox1, first, last);
+              ListChanged();
+            });
+          });
+  connect(model, &QAbstractItemModel::rowsRemoved, this,
+          [this](const QModelIndex&, int first, int last) {
+            Guard([&] {
+              facts_.Removed(first, last);
+              ListChanged();
+            });
+          });
+  const auto reset = [this] {
+    Guard([&] {
+      facts_.Reset();
+      ListChanged();
+    });
+  };
+  connect(model, &QAbstractItemModel::rowsMoved, this, reset);
+  connect(model, &QAbstractItemModel::modelReset, this, reset);
+  connect(model, &QAbstractItemModel::dataChanged, this, reset);
+  connect(model, &QAbstractItemModel::layoutChanged, this, reset);
   connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { Guard(&TForm1::SelectionChanged); });
   UpdateActions();
@@ -427,7 +444,6 @@ int TForm1::SelectedRow() const {
 void TForm1::ListChanged() {
   // A change that is not one of our commands would leave the history pointing at wrong rows.
   if (!editing_) undo_->clear();
-  factsDue_ = true;
   statusDue_->start();
   UpdateActions();
 }
@@ -447,11 +463,7 @@ void TForm1::UpdateActions() {
   actApagar->setEnabled(row >= 0);
 }
 
-void TForm1::EnsureFacts() {
-  if (!factsDue_) return;
-  facts_.Compute(*ui->ListBox1);
-  factsDue_ = false;
-}
+void TForm1::EnsureFacts() { facts_.Update(*ui->ListBox1); }
 
 void TForm1::UpdateStatus() {
   EnsureFacts();

@@ -108,8 +108,7 @@ private:
 
   QUndoStack* undo_;
   bool editing_ = false;  // one of our commands is changing the list
-  TListFacts facts_;
-  bool factsDue_ = true;  // the list changed since facts_ was computed
+  TListFacts facts_;      // follows every change of the list
   QTimer* statusDue_;     // one status update after a burst of changes
 
   QAction* actDesfazer = nullptr;

@@ -41,43 +41,82 @@ QString HexText(std::uint64_t value, int digits) {
 
 } // namespace
 
-void TListFacts::Compute(const QListWidget& list) {
-  const int count = list.count();
-  ends_.assign(static_cast<std::size_t>(count), 0);
-  facts_.reset();
-  badRow_ = -1;
-
-  // Built in blocks whose strings keep their room from block to block, so a
-  // long list costs no allocation per item.
+void TListFacts::Inserted(const QListWidget& list, int first, int last) {
+  if (stale_) return;
+  due_ = true;
+  // Encoded in blocks whose strings keep their room from block to block, so a
+  // long paste costs no allocation per item.
   constexpr int kBlock = 4096;
   TItemList block;
-  TBinImage image;
-  std::uint64_t end = 0;
-  for (int first = 0; first < count; first += kBlock) {
-    const int size = std::min(kBlock, count - first);
+  std::vector<std::uint8_t> items;
+  TBinImage bytes;
+  for (int from = first; from <= last; from += kBlock) {
+    const int size = std::min(kBlock, last + 1 - from);
     block.resize(static_cast<std::size_t>(size));
-    for (int i = 0; i < size; ++i) {
-      std::string& item = block[static_cast<std::size_t>(i)];
-      Utf8(list.item(first + i)->text(), item);
-      end += ItemSize(item.size());
-      ends_[static_cast<std::size_t>(first + i)] = end;
-    }
-    if (badRow_ >= 0) continue;
+    for (int i = 0; i < size; ++i)
+      Utf8(list.item(from + i)->text(), block[static_cast<std::size_t>(i)]);
     try {
-      const TBinImage bytes = BuildBinImage(block);
-      image.insert(image.end(), bytes.begin(), bytes.end());
+      const TBinImage encoded = BuildBinImage(block);
+      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+      for (const std::string& item : block)
+        items.push_back(static_cast<std::uint8_t>(ItemSize(item.size())));
     } catch (const ConversionError&) {
-      for (int i = 0; i < size && badRow_ < 0; ++i) {
+      for (const std::string& item : block) {
+        const auto itemSize = static_cast<std::uint8_t>(ItemSize(item.size()));
         try {
-          (void)EncodeItem(block[static_cast<std::size_t>(i)]);
+          const TBinImage encoded = EncodeItem(item);
+          bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+          items.push_back(itemSize);
         } catch (const ConversionError&) {
-          badRow_ = first + i;
+          bytes.insert(bytes.end(), itemSize, 0);
+          items.push_back(static_cast<std::uint8_t>(itemSize | kNotHex));
         }
       }
-      TBinImage().swap(image);
     }
   }
-  if (badRow_ < 0) facts_ = ImageFacts(image.data(), image.size());
+  image_.insert(image_.begin() + static_cast<std::ptrdiff_t>(Offset(first)), bytes.begin(),
+                bytes.end());
+  items_.insert(items_.begin() + first, items.begin(), items.end());
+}
+
+void TListFacts::Removed(int first, int last) {
+  if (stale_) return;
+  due_ = true;
+  const std::size_t begin = Offset(first);
+  const std::size_t end = begin + Offset(last + 1) - Offset(first);
+  image_.erase(image_.begin() + static_cast<std::ptrdiff_t>(begin),
+               image_.begin() + static_cast<std::ptrdiff_t>(end));
+  items_.erase(items_.begin() + first, items_.begin() + last + 1);
+}
+
+std::size_t TListFacts::Offset(int row) const {
+  std::size_t offset = 0;
+  for (int i = 0; i < row; ++i)
+    offset += items_[static_cast<std::size_t>(i)] & ~kNotHex;
+  return offset;
+}
+
+void TListFacts::Update(const QListWidget& list) {
+  if (items_.size() != static_cast<std::size_t>(list.count())) stale_ = true;
+  if (stale_) {
+    stale_ = false;
+    items_.clear();
+    image_.clear();
+    if (list.count() > 0) Inserted(list, 0, list.count() - 1);
+    due_ = true;
+  }
+  if (!due_) return;
+  due_ = false;
+  ends_.resize(items_.size());
+  badRow_ = -1;
+  std::uint64_t end = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    end += items_[i] & ~kNotHex;
+    ends_[i] = end;
+    if ((items_[i] & kNotHex) != 0 && badRow_ < 0) badRow_ = static_cast<int>(i);
+  }
+  facts_.reset();
+  if (badRow_ < 0) facts_ = ImageFacts(image_.data(), image_.size());
 }
 
 QString TListFacts::Range(int row) const {

@@ -19,6 +19,10 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <zlib.h>
+
+#include <numeric>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -86,6 +90,18 @@ protected:
   FakeDialogs dialogs;
   TForm1 form{dialogs, [this](std::exception_ptr error) { HandleTopLevelError(dialogs, error); }};
 };
+
+// The status line's start for an image, with zlib's own CRC-32.
+QString StatusOf(const Bytes& image) {
+  const auto hex = [](qulonglong value, int digits) {
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(digits, '0');
+  };
+  const unsigned sum = std::accumulate(image.begin(), image.end(), 0u) & 0xFFFF;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size()));
+  return QStringLiteral("%1 bytes  soma %2  CRC-32 %3")
+      .arg(image.size())
+      .arg(hex(sum, 4), hex(crc, 8));
+}
 
 Bytes Text(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
 
@@ -321,6 +337,8 @@ TEST_F(WorkbenchTest, KeysMoveDeleteUndoAndRedo) {
       letters += item.front();
     EXPECT_EQ(letters, QString::fromLatin1(step.items));
     EXPECT_EQ(Selected(), step.selected);
+    // The status line follows each change in place; the file written says what it must be.
+    EXPECT_TRUE(Status().startsWith(StatusOf(Generated()))) << Status().toStdString();
   }
 }
 
