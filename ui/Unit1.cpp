@@ -316,6 +316,7 @@ QAction* TForm1::AddListAction(const QString& text, const QList<QKeySequence>& k
   auto* action = new QAction(text, this);
   action->setShortcuts(keys);
   action->setShortcutContext(context);
+  action->setShortcutVisibleInContextMenu(true); // the menu teaches the keys
   connect(action, &QAction::triggered, this, [this, handler] { Guard(handler); });
   ui->ListBox1->addAction(action);
   return action;

@@ -89,11 +89,18 @@ void TListFacts::Removed(int first, int last) {
   items_.erase(items_.begin() + first, items_.begin() + last + 1);
 }
 
+// Counted from the nearer end, so that appending, the usual change, costs nothing.
 std::size_t TListFacts::Offset(int row) const {
+  const auto at = static_cast<std::size_t>(row);
   std::size_t offset = 0;
-  for (int i = 0; i < row; ++i)
-    offset += items_[static_cast<std::size_t>(i)] & ~kNotHex;
-  return offset;
+  if (at <= items_.size() / 2) {
+    for (std::size_t i = 0; i < at; ++i)
+      offset += items_[i] & ~kNotHex;
+    return offset;
+  }
+  for (std::size_t i = at; i < items_.size(); ++i)
+    offset += items_[i] & ~kNotHex;
+  return image_.size() - offset;
 }
 
 void TListFacts::Update(const QListWidget& list) {
