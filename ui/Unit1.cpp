@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTimer>
@@ -117,9 +118,14 @@ TForm1::TForm1(TDialogs& dialogs, TErrorHandler onError, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-  // The list empties itself as it goes, after this window's members.
+  // The children go after this window's own parts (the list empties itself,
+  // the undo stack clears itself): nothing of theirs may reach it then.
   disconnect(ui->ListBox1->model(), nullptr, this, nullptr);
   disconnect(ui->ListBox1->selectionModel(), nullptr, this, nullptr);
+  undo_->disconnect();
+  ui->ListBox1->viewport()->removeEventFilter(this);
+  ui->EDT4BITS->removeEventFilter(this);
+  ui->EDTBIN->removeEventFilter(this);
 }
 
 void TForm1::FormCreate() {}
@@ -258,12 +264,15 @@ void TForm1::SetUpList() {
   // The undo action names what it takes back: "Desfazer colar valores".
   connect(undo_, &QUndoStack::canUndoChanged, actDesfazer, &QAction::setEnabled);
   connect(undo_, &QUndoStack::canRedoChanged, actRefazer, &QAction::setEnabled);
-  connect(undo_, &QUndoStack::undoTextChanged, actDesfazer, [this](const QString& name) {
-    Guard([&] { actDesfazer->setText(QStringLiteral("Desfazer ") + name); });
-  });
-  connect(undo_, &QUndoStack::redoTextChanged, actRefazer, [this](const QString& name) {
-    Guard([&] { actRefazer->setText(QStringLiteral("Refazer ") + name); });
-  });
+  const auto name = [this](QAction* action, const QString& verb) {
+    return [this, action, verb](const QString& what) {
+      Guard([&] { action->setText(what.isEmpty() ? verb : verb + QLatin1Char(' ') + what); });
+    };
+  };
+  connect(undo_, &QUndoStack::undoTextChanged, actDesfazer,
+          name(actDesfazer, QStringLiteral("Desfazer")));
+  connect(undo_, &QUndoStack::redoTextChanged, actRefazer,
+          name(actRefazer, QStringLiteral("Refazer")));
   actDesfazer->setEnabled(false);
   actRefazer->setEnabled(false);
 
@@ -473,6 +482,12 @@ void TForm1::UpdateStatus() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  bool filtered = false;
+  Guard([&] { filtered = FilterEvent(watched, event); });
+  return filtered;
+}
+
+bool TForm1::FilterEvent(QObject* watched, QEvent* event) {
   const auto type = event->type();
   const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove;
   if (watched == ui->ListBox1->viewport()) {
@@ -480,15 +495,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       auto* dropping = static_cast<QDropEvent*>(event);
       if (dropping->source() == ui->ListBox1) {
         if (type != QEvent::Drop) return false; // Qt's own indicator while dragging
-        Guard([&] { DropMove(dropping); });
+        DropMove(dropping);
         // Not a move for the view: it would then remove the selected item itself.
         dropping->setDropAction(Qt::IgnoreAction);
         dropping->accept();
         ui->ListBox1->viewport()->update();
-        return true;
-      }
-      if (type == QEvent::Drop) {
-        dropEvent(dropping);
+      } else if (type == QEvent::Drop) {
+        DropFiles(dropping);
       } else {
         AcceptFiles(static_cast<QDragMoveEvent*>(event));
       }
@@ -497,11 +510,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::ToolTip) {
       auto* help = static_cast<QHelpEvent*>(event);
       const QModelIndex index = ui->ListBox1->indexAt(help->pos());
-      QString tip;
-      Guard([&] {
-        EnsureFacts();
-        tip = facts_.ItemTip(index.row());
-      });
+      EnsureFacts();
+      const QString tip = facts_.ItemTip(index.row());
       if (tip.isEmpty()) {
         QToolTip::hideText();
         event->ignore();
@@ -513,18 +523,32 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  // In the entry the redo keys are the field's, as Ctrl+Z is; Qt gives it only Ctrl+Shift+Z here.
+  if (type == QEvent::ShortcutOverride && watched == ui->EDT4BITS &&
+      static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y)) {
+    event->accept();
+    return true;
+  }
   if (drag && static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {
     event->ignore(); // on to the window
     return true;
   }
-  return QWidget::eventFilter(watched, event);
+  return false;
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptFiles(event); }
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  Guard([&] { AcceptFiles(event); });
+}
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptFiles(event); }
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  Guard([&] { AcceptFiles(event); });
+}
 
 void TForm1::dropEvent(QDropEvent* event) {
+  Guard([&] { DropFiles(event); });
+}
+
+void TForm1::DropFiles(QDropEvent* event) {
   const QStringList files = DroppedFiles(event->mimeData());
   if (files.isEmpty()) {
     event->ignore();

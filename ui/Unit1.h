@@ -89,6 +89,8 @@ private:
   void ImportFiles(const QStringList& paths);
   void MoveSelected(int to);
   void DropMove(QDropEvent* event);
+  void DropFiles(QDropEvent* event);
+  bool FilterEvent(QObject* watched, QEvent* event);
   [[nodiscard]] int SelectedRow() const;
 
   void ListChanged();

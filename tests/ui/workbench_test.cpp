@@ -348,6 +348,7 @@ TEST_F(WorkbenchTest, AddIsUndoneFromAnyControlButTheEntryKeepsItsOwnUndo) {
   auto* add = Control<QPushButton>("BitBtn1");
   QTest::keyClicks(entry, QStringLiteral("1a2b3c4d"));
   QTest::mouseClick(add, Qt::LeftButton);
+  entry->setFocus();
   QTest::keyClicks(entry, QStringLiteral("55"));
   QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier); // the typing, not the list
   EXPECT_EQ(entry->text(), QString());
@@ -355,6 +356,10 @@ TEST_F(WorkbenchTest, AddIsUndoneFromAnyControlButTheEntryKeepsItsOwnUndo) {
   add->setFocus();
   QTest::keyClick(add, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(Items().isEmpty());
+  entry->setFocus();
+  QTest::keyClick(entry, Qt::Key_Y, Qt::ControlModifier); // the field's redo key too
+  EXPECT_TRUE(Items().isEmpty());
+  add->setFocus();
   QTest::keyClick(add, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(Items(), QStringList{"1A2B3C4D"});
   EXPECT_TRUE(List()->selectedItems().isEmpty()); // as Add left it
@@ -442,6 +447,8 @@ TEST_F(WorkbenchTest, EveryControlHasAnAccessibleNameAndTheMenuItsKeys) {
                                "Colar valores Ctrl+V", "Importar arquivo... Ctrl+O", "-",
                                "Mover para cima Alt+Up", "Mover para baixo Alt+Down",
                                "Apagar item Del"}));
+  Paste("12345678");
+  EXPECT_EQ(List()->actions().first()->text(), QStringLiteral("Desfazer colar valores"));
 }
 
 // Qt's own texts follow the system's language; the ones the window sets do not.
