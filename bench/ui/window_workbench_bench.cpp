@@ -122,10 +122,27 @@ void BM_StatusLine(benchmark::State& state) {
   }
 }
 
+// After a change that is not an insertion or removal (never one of the
+// window's own): every item read again.
+void BM_StatusLineFromScratch(benchmark::State& state) {
+  QListWidget list;
+  QStringList items;
+  for (int i = 0; i < kValues; ++i)
+    items << QStringLiteral("%1").arg(static_cast<qulonglong>(i) * 0x9E3779B97F4A7C15ull, 16, 16, QLatin1Char('0')).toUpper();
+  list.addItems(items);
+  TListFacts facts;
+  for (auto _ : state) {
+    facts.Reset();
+    facts.Update(list);
+    benchmark::DoNotOptimize(facts.StatusText(kValues / 2));
+  }
+}
+
 BENCHMARK(BM_Paste)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UndoPaste)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImportBin)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StatusLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StatusLineFromScratch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
