@@ -234,16 +234,16 @@ void TForm1::FocusWindowIfInside(QWidget* control) {
 
 void TForm1::SetUpList() {
   QListWidget* list = ui->ListBox1;
-  actDesfazer = AddListAction(QStringLiteral("Desfazer"), {QKeySequence::Undo},
-                              Qt::WindowShortcut, &TForm1::actDesfazerExecute);
-  actRefazer = AddListAction(QStringLiteral("Refazer"),
-                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                              QKeySequence(Qt::CTRL | Qt::Key_Y)},
-                             Qt::WindowShortcut, &TForm1::actRefazerExecute);
+  actDesfazer = AddListAction(QStringLiteral("Desfazer"), {QKeySequence::Undo}, Qt::WindowShortcut,
+                              &TForm1::actDesfazerExecute);
+  actRefazer = AddListAction(
+      QStringLiteral("Refazer"),
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+      Qt::WindowShortcut, &TForm1::actRefazerExecute);
   AddListSeparator();
-  actCopiarItem = AddListAction(QStringLiteral("Copiar item"),
-                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
-                                Qt::WidgetShortcut, &TForm1::actCopiarItemExecute);
+  actCopiarItem =
+      AddListAction(QStringLiteral("Copiar item"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+                    Qt::WidgetShortcut, &TForm1::actCopiarItemExecute);
   actCopiarLista = AddListAction(QStringLiteral("Copiar lista"), {QKeySequence::Copy},
                                  Qt::WidgetShortcut, &TForm1::actCopiarListaExecute);
   actColar = AddListAction(QStringLiteral("Colar valores"), {QKeySequence::Paste},
@@ -251,12 +251,12 @@ void TForm1::SetUpList() {
   actImportar = AddListAction(QStringLiteral("Importar arquivo..."), {QKeySequence::Open},
                               Qt::WindowShortcut, &TForm1::actImportarExecute);
   AddListSeparator();
-  actMoverCima = AddListAction(QStringLiteral("Mover para cima"),
-                               {QKeySequence(Qt::ALT | Qt::Key_Up)}, Qt::WidgetShortcut,
-                               &TForm1::actMoverCimaExecute);
-  actMoverBaixo = AddListAction(QStringLiteral("Mover para baixo"),
-                                {QKeySequence(Qt::ALT | Qt::Key_Down)}, Qt::WidgetShortcut,
-                                &TForm1::actMoverBaixoExecute);
+  actMoverCima =
+      AddListAction(QStringLiteral("Mover para cima"), {QKeySequence(Qt::ALT | Qt::Key_Up)},
+                    Qt::WidgetShortcut, &TForm1::actMoverCimaExecute);
+  actMoverBaixo =
+      AddListAction(QStringLiteral("Mover para baixo"), {QKeySequence(Qt::ALT | Qt::Key_Down)},
+                    Qt::WidgetShortcut, &TForm1::actMoverBaixoExecute);
   actApagar = AddListAction(QStringLiteral("Apagar item"), {QKeySequence::Delete},
                             Qt::WidgetShortcut, &TForm1::btndelClick);
   list->setContextMenuPolicy(Qt::ActionsContextMenu);

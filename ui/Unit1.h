@@ -109,9 +109,9 @@ private:
   TErrorHandler onError_;
 
   QUndoStack* undo_;
-  bool editing_ = false;  // one of our commands is changing the list
-  TListFacts facts_;      // follows every change of the list
-  QTimer* statusDue_;     // one status update after a burst of changes
+  bool editing_ = false; // one of our commands is changing the list
+  TListFacts facts_;     // follows every change of the list
+  QTimer* statusDue_;    // one status update after a burst of changes
 
   QAction* actDesfazer = nullptr;
   QAction* actRefazer = nullptr;

@@ -80,7 +80,8 @@ TReadItems ReadImportedFile(const QString& path, TTargetDevice target, TConversi
   TReadItems result;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    result.problem = nothingDone + QStringLiteral("\rNão foi possível ler o arquivo %1").arg(Shown(path));
+    result.problem =
+        nothingDone + QStringLiteral("\rNão foi possível ler o arquivo %1").arg(Shown(path));
     return result;
   }
   if (file.size() > kMaxImportBytes) {
@@ -90,7 +91,8 @@ TReadItems ReadImportedFile(const QString& path, TTargetDevice target, TConversi
   // A size of 0 says nothing for a pipe or a file of the proc file system: read one byte more.
   const QByteArray data = file.read(kMaxImportBytes + 1);
   if (file.error() != QFileDevice::NoError) {
-    result.problem = nothingDone + QStringLiteral("\rNão foi possível ler o arquivo %1").arg(Shown(path));
+    result.problem =
+        nothingDone + QStringLiteral("\rNão foi possível ler o arquivo %1").arg(Shown(path));
     return result;
   }
   if (data.size() > kMaxImportBytes) {

@@ -13,8 +13,8 @@
 #include <string_view>
 
 struct TReadItems {
-  QStringList items;  // as Add would append them
-  QString problem;    // the whole message for the user; empty when items hold the result
+  QStringList items; // as Add would append them
+  QString problem;   // the whole message for the user; empty when items hold the result
 };
 
 // Files larger than this are refused before they are read.

@@ -21,7 +21,8 @@ void Utf8(const QString& text, std::string& out) {
   const auto size = static_cast<std::size_t>(text.size());
   if (std::all_of(chars, chars + size, [](char16_t c) { return c < 0x80; })) {
     out.resize(size);
-    std::transform(chars, chars + size, out.begin(), [](char16_t c) { return static_cast<char>(c); });
+    std::transform(chars, chars + size, out.begin(),
+                   [](char16_t c) { return static_cast<char>(c); });
   } else {
     out = text.toStdString();
   }
@@ -30,8 +31,7 @@ void Utf8(const QString& text, std::string& out) {
 // 1048576 as "1.048.576".
 QString Grouped(std::uint64_t value) {
   QString digits = QString::number(value);
-  for (auto at = digits.size() - 3; at > 0; at -= 3)
-    digits.insert(at, QLatin1Char('.'));
+  for (auto at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char('.'));
   return digits;
 }
 
@@ -94,12 +94,10 @@ std::size_t TListFacts::Offset(int row) const {
   const auto at = static_cast<std::size_t>(row);
   std::size_t offset = 0;
   if (at <= items_.size() / 2) {
-    for (std::size_t i = 0; i < at; ++i)
-      offset += items_[i] & ~kNotHex;
+    for (std::size_t i = 0; i < at; ++i) offset += items_[i] & ~kNotHex;
     return offset;
   }
-  for (std::size_t i = at; i < items_.size(); ++i)
-    offset += items_[i] & ~kNotHex;
+  for (std::size_t i = at; i < items_.size(); ++i) offset += items_[i] & ~kNotHex;
   return image_.size() - offset;
 }
 

@@ -46,7 +46,7 @@ private:
   prombin::TBinImage image_;
   bool stale_ = true;
 
-  bool due_ = true; // items_ changed since the sums were taken
+  bool due_ = true;                 // items_ changed since the sums were taken
   std::vector<std::uint64_t> ends_; // one past each item's last byte
   std::optional<prombin::TImageFacts> facts_;
   int badRow_ = -1; // the first item that is not hexadecimal

@@ -86,9 +86,9 @@ void BM_ImportBin(benchmark::State& state) {
   OpenFile dialogs;
   dialogs.path = QStringLiteral("/tmp/prombin-workbench-%1.bin").arg(getpid());
   std::vector<char> image(std::size_t{kValues} * 8);
-  for (std::size_t i = 0; i < image.size(); ++i)
-    image[i] = static_cast<char>(i * 131);
-  std::ofstream(dialogs.path.toStdString(), std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 131);
+  std::ofstream(dialogs.path.toStdString(), std::ios::binary)
+      .write(image.data(), static_cast<std::streamsize>(image.size()));
   TForm1 form(dialogs, [](std::exception_ptr) {});
   form.show();
   Show(form);
@@ -108,7 +108,9 @@ void BM_StatusLine(benchmark::State& state) {
   QListWidget list;
   QStringList items;
   for (int i = 0; i < kValues; ++i)
-    items << QStringLiteral("%1").arg(static_cast<qulonglong>(i) * 0x9E3779B97F4A7C15ull, 16, 16, QLatin1Char('0')).toUpper();
+    items << QStringLiteral("%1")
+                 .arg(static_cast<qulonglong>(i) * 0x9E3779B97F4A7C15ull, 16, 16, QLatin1Char('0'))
+                 .toUpper();
   list.addItems(items);
   list.setCurrentRow(kValues / 2);
   TListFacts facts;
@@ -128,7 +130,9 @@ void BM_StatusLineFromScratch(benchmark::State& state) {
   QListWidget list;
   QStringList items;
   for (int i = 0; i < kValues; ++i)
-    items << QStringLiteral("%1").arg(static_cast<qulonglong>(i) * 0x9E3779B97F4A7C15ull, 16, 16, QLatin1Char('0')).toUpper();
+    items << QStringLiteral("%1")
+                 .arg(static_cast<qulonglong>(i) * 0x9E3779B97F4A7C15ull, 16, 16, QLatin1Char('0'))
+                 .toUpper();
   list.addItems(items);
   TListFacts facts;
   for (auto _ : state) {
@@ -138,11 +142,26 @@ void BM_StatusLineFromScratch(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Paste)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_UndoPaste)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ImportBin)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Paste)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UndoPaste)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportBin)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StatusLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StatusLineFromScratch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StatusLineFromScratch)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

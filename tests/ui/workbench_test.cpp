@@ -47,8 +47,7 @@ protected:
 
   QStringList Items() {
     QStringList items;
-    for (int row = 0; row < List()->count(); ++row)
-      items << List()->item(row)->text();
+    for (int row = 0; row < List()->count(); ++row) items << List()->item(row)->text();
     return items;
   }
   int Selected() {
@@ -82,7 +81,8 @@ protected:
 
   void Write(const char* name, const Bytes& bytes) {
     std::ofstream(folder.path() / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
 
   TempFolder folder;
@@ -115,14 +115,24 @@ TEST_F(WorkbenchTest, PasteReadsValueLinesDownToTheFileBytes) {
     Bytes bytes;
   };
   const Row rows[] = {
-      {"8 bits, replicate, blanks and comments", true, true,
+      {"8 bits, replicate, blanks and comments",
+       true,
+       true,
        " 1a2b3c4d \n\n# a comment\n\t0011223344556677\r\n",
        {"11AA22BB33CC44DD", "0011223344556677"},
        {0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0xDD, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66,
         0x77}},
-      {"8 bits, zero, no final line break", true, false, "1A2B3C4D",
-       {"010A020B030C040D"}, {0x01, 0x0A, 0x02, 0x0B, 0x03, 0x0C, 0x04, 0x0D}},
-      {"4 bits, kept as typed", false, true, "1a2b3c4d\n00ff00ff\n", {"1A2B3C4D", "00FF00FF"},
+      {"8 bits, zero, no final line break",
+       true,
+       false,
+       "1A2B3C4D",
+       {"010A020B030C040D"},
+       {0x01, 0x0A, 0x02, 0x0B, 0x03, 0x0C, 0x04, 0x0D}},
+      {"4 bits, kept as typed",
+       false,
+       true,
+       "1a2b3c4d\n00ff00ff\n",
+       {"1A2B3C4D", "00FF00FF"},
        {0x1A, 0x2B, 0x3C, 0x4D, 0x00, 0xFF, 0x00, 0xFF}},
   };
   for (const Row& row : rows) {
@@ -229,18 +239,29 @@ TEST_F(WorkbenchTest, ImportTellsImagesFromTextAndRefusesWhatItCannotTake) {
       {"image.rom", false, {"000A3132"}, ""},
       {"values.txt", false, {"1A2B3C4D", "5E6F7A8B"}, ""},
       {"values.txt", true, {"11AA22BB33CC44DD", "55EE66FF77AA88BB"}, ""},
-      {"odd.bin", true, {},
+      {"odd.bin",
+       true,
+       {},
        "Nada foi importado.\r" + at +
            "odd.bin tem 13 bytes, que não formam itens inteiros de 8 bytes (destino de 8 bits)."},
-      {"odd.bin", false, {},
+      {"odd.bin",
+       false,
+       {},
        "Nada foi importado.\r" + at +
            "odd.bin tem 13 bytes, que não formam itens inteiros de 4 bytes (destino de 4 bits)."},
-      {"empty.bin", true, {}, "Nada foi importado.\rO arquivo " + at + "empty.bin não tem valores."},
-      {"bad.txt", false, {},
+      {"empty.bin",
+       true,
+       {},
+       "Nada foi importado.\rO arquivo " + at + "empty.bin não tem valores."},
+      {"bad.txt",
+       false,
+       {},
        "Nada foi importado.\rLinhas com erro:\r"
        "linha 2: caractere inválido 'n' na coluna 1; só valem 0-9 e A-F"},
       {"huge.bin", true, {}, "Nada foi importado.\r" + at + "huge.bin tem mais de 16 MiB."},
-      {"missing.bin", true, {},
+      {"missing.bin",
+       true,
+       {},
        "Nada foi importado.\rNão foi possível ler o arquivo " + at + "missing.bin"},
       {"folder", true, {}, "Nada foi importado.\rNão foi possível ler o arquivo " + at + "folder"},
   };
@@ -268,7 +289,9 @@ TEST_F(WorkbenchTest, FilesDroppedOnTheListOrTheWindowAreImported) {
   const Row rows[] = {
       {"on the list", List()->viewport(), {"a.bin"}, {"0102030405060708"}},
       {"on the window", &form, {"b.txt"}, {"00FF00FF00FF00FF"}},
-      {"two at once", List()->viewport(), {"a.bin", "b.txt"},
+      {"two at once",
+       List()->viewport(),
+       {"a.bin", "b.txt"},
        {"0102030405060708", "00FF00FF00FF00FF"}},
   };
   for (const Row& row : rows) {
@@ -319,8 +342,8 @@ TEST_F(WorkbenchTest, KeysMoveDeleteUndoAndRedo) {
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "ABCD", 1},
       {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "BACD", 0},
       {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier, "ACD", -1},
-      {"Alt+Down with nothing selected: the list's own Down", Qt::Key_Down, Qt::AltModifier,
-       "ACD", 0},
+      {"Alt+Down with nothing selected: the list's own Down", Qt::Key_Down, Qt::AltModifier, "ACD",
+       0},
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "BACD", 0},
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "ABCD", 1},
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "ACBD", 2},
@@ -333,8 +356,7 @@ TEST_F(WorkbenchTest, KeysMoveDeleteUndoAndRedo) {
     SCOPED_TRACE(step.name);
     QTest::keyClick(List(), step.key, step.modifiers);
     QString letters;
-    for (const QString& item : Items())
-      letters += item.front();
+    for (const QString& item : Items()) letters += item.front();
     EXPECT_EQ(letters, QString::fromLatin1(step.items));
     EXPECT_EQ(Selected(), step.selected);
     // The status line follows each change in place; the file written says what it must be.
@@ -370,7 +392,8 @@ TEST_F(WorkbenchTest, CopyGivesWhatPasteReadsBack) {
   Paste("1a2b3c4d\n0011223344556677\n");
   List()->setCurrentRow(0);
   QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("11AA22BB33CC44DD\n0011223344556677\n"));
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            QStringLiteral("11AA22BB33CC44DD\n0011223344556677\n"));
   QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("11AA22BB33CC44DD"));
   QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier);
@@ -390,14 +413,21 @@ TEST_F(WorkbenchTest, StatusLineTellsSizeSumAndCrcOfTheImage) {
   };
   const Row rows[] = {
       {"empty", {}, -1, "0 bytes  soma 0x0000  CRC-32 0x00000000"},
-      {"four zero bytes", {"00000000"}, 0,
+      {"four zero bytes",
+       {"00000000"},
+       0,
        "4 bytes  soma 0x0000  CRC-32 0x2144DF1C  item 1: 0x0000-0x0003"},
-      {"ASCII 12345678", {"31323334", "35363738"}, 1,
+      {"ASCII 12345678",
+       {"31323334", "35363738"},
+       1,
        "8 bytes  soma 0x01A4  CRC-32 0x9AE0DAAF  item 2: 0x0004-0x0007"},
       {"both lengths",
-       {"11AA22BB33CC44DD", "0000FFFF0000FFFF", "CC00DDEE00004422", "88442211FF00FF00"}, 1,
+       {"11AA22BB33CC44DD", "0000FFFF0000FFFF", "CC00DDEE00004422", "88442211FF00FF00"},
+       1,
        "32 bytes  soma 0x0DAE  CRC-32 0xAFE05866  item 2: 0x0008-0x000F"},
-      {"not hexadecimal", {"12345678", "1234567G", "123G5678"}, 2,
+      {"not hexadecimal",
+       {"12345678", "1234567G", "123G5678"},
+       2,
        "Item 2 não é hexadecimal: sem soma nem CRC-32  item 3: 0x0008-0x000B"},
       {"1 MiB", QStringList(131072, QStringLiteral("0123456789ABCDEF")), 131071,
        "1.048.576 bytes  soma 0x0000  CRC-32 0xBA12C0E7  item 131072: 0xFFFF8-0xFFFFF"},
@@ -442,11 +472,11 @@ TEST_F(WorkbenchTest, EveryControlHasAnAccessibleNameAndTheMenuItsKeys) {
                                    : action->text() + QLatin1Char(' ') +
                                          action->shortcut().toString(QKeySequence::PortableText));
   EXPECT_EQ(List()->contextMenuPolicy(), Qt::ActionsContextMenu);
-  EXPECT_EQ(menu, (QStringList{"Desfazer Ctrl+Z", "Refazer Ctrl+Shift+Z", "-",
-                               "Copiar item Ctrl+Shift+C", "Copiar lista Ctrl+C",
-                               "Colar valores Ctrl+V", "Importar arquivo... Ctrl+O", "-",
-                               "Mover para cima Alt+Up", "Mover para baixo Alt+Down",
-                               "Apagar item Del"}));
+  EXPECT_EQ(
+      menu,
+      (QStringList{"Desfazer Ctrl+Z", "Refazer Ctrl+Shift+Z", "-", "Copiar item Ctrl+Shift+C",
+                   "Copiar lista Ctrl+C", "Colar valores Ctrl+V", "Importar arquivo... Ctrl+O", "-",
+                   "Mover para cima Alt+Up", "Mover para baixo Alt+Down", "Apagar item Del"}));
   Paste("12345678");
   EXPECT_EQ(List()->actions().first()->text(), QStringLiteral("Desfazer colar valores"));
 }
@@ -454,16 +484,15 @@ TEST_F(WorkbenchTest, EveryControlHasAnAccessibleNameAndTheMenuItsKeys) {
 // Qt's own texts follow the system's language; the ones the window sets do not.
 TEST(QtTranslation, TranslatesQtsOwnDialogPartsOnly) {
   QTranslator translator;
-  ASSERT_TRUE(translator.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                              QStringLiteral("_"),
+  ASSERT_TRUE(translator.load(QLocale(QLocale::Portuguese, QLocale::Brazil),
+                              QStringLiteral("qtbase"), QStringLiteral("_"),
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
   QCoreApplication::installTranslator(&translator);
   TSystemDialogs dialogs;
   ModalDriver driver;
   QStringList buttons;
   driver.When<QMessageBox>([&](QMessageBox* box) {
-    for (QAbstractButton* button : box->buttons())
-      buttons << button->text();
+    for (QAbstractButton* button : box->buttons()) buttons << button->text();
     box->defaultButton()->click();
   });
   dialogs.ShowError(QStringLiteral("erro"));
