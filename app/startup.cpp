@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QStyle>
+#include <QTranslator>
 
 int RunPrombin(int& argc, char** argv) {
   // Timer1 wakes the event loop 200 times a second for as long as the window
@@ -23,6 +26,13 @@ int RunPrombin(int& argc, char** argv) {
   QCoreApplication::setApplicationName(
       QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
   QApplication::setWindowIcon(ApplicationIcon());
+  // Qt's own dialog parts (the file dialogs' labels and buttons) in the
+  // system's language; every text the window sets itself stays as it is.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&qtTexts);
+  }
 
   TSystemDialogs dialogs;
   TForm1 Form1(dialogs,

@@ -37,6 +37,7 @@ void TSystemDialogs::ShowMessage(const QString& text) {
   QMessageBox box;
   Prepare(box, QMessageBox::NoIcon, MessageLines(text));
   QPushButton* ok = box.addButton(QMessageBox::Ok);
+  ok->setText(QStringLiteral("OK")); // the window's own text, not Qt's translation
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
   box.exec();
@@ -64,11 +65,26 @@ std::optional<QString> TSystemDialogs::ExecuteSave(const QString& proposedName) 
   return files.first();
 }
 
+std::optional<QString> TSystemDialogs::ExecuteOpen() {
+  QFileDialog dialog(nullptr, QStringLiteral("Importar arquivo"), lastFolder_);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("Valores ou imagens .BIN (*.txt *.TXT *.bin *.BIN)"),
+                         QStringLiteral("Todos os arquivos (*)")});
+#ifndef Q_OS_WIN
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
 TErrorChoice TSystemDialogs::ShowError(const QString& message) {
   QMessageBox box;
   Prepare(box, QMessageBox::Critical, ErrorDialogText(message));
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   QPushButton* abort = box.addButton(QMessageBox::Abort);
+  ok->setText(QStringLiteral("OK")); // the window's own texts, not Qt's translation
+  abort->setText(QStringLiteral("Abort"));
   box.setDefaultButton(ok);
   box.setEscapeButton(ok); // Esc and the close box count as OK
   box.exec();

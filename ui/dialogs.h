@@ -17,6 +17,8 @@ public:
   virtual void ShowMessage(const QString& text) = 0;
   // The full path chosen, or nothing when cancelled. proposedName fills the name box.
   virtual std::optional<QString> ExecuteSave(const QString& proposedName) = 0;
+  // The file chosen to import into the list, or nothing when cancelled.
+  virtual std::optional<QString> ExecuteOpen() = 0;
   // The message with its full stop; OK goes on, Abort asks to end the program.
   virtual TErrorChoice ShowError(const QString& message) = 0;
 };
@@ -25,6 +27,7 @@ class TSystemDialogs final : public TDialogs {
 public:
   void ShowMessage(const QString& text) override;
   std::optional<QString> ExecuteSave(const QString& proposedName) override;
+  std::optional<QString> ExecuteOpen() override;
   TErrorChoice ShowError(const QString& message) override;
 
 private:

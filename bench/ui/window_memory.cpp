@@ -1,10 +1,13 @@
 // Peak memory of the window with 65,536 items added through the Add command,
-// then written once through Generate. Reads VmHWM and VmRSS from /proc.
+// then 65,536 more pasted (131,072 items, a 1 MiB image), the list shown with
+// its status line, and written once through Generate. Reads VmHWM and VmRSS
+// from /proc.
 
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +25,7 @@ public:
   explicit SaveTo(QString path) : path_(std::move(path)) {}
   void ShowMessage(const QString&) override {}
   std::optional<QString> ExecuteSave(const QString&) override { return path_; }
+  std::optional<QString> ExecuteOpen() override { return std::nullopt; }
   TErrorChoice ShowError(const QString&) override { return TErrorChoice::ecOK; }
 
 private:
@@ -59,6 +63,17 @@ int main(int argc, char** argv) {
   form.Timer1Timer();
   QCoreApplication::processEvents();
   Report("65,536 items added:");
+
+  QString values;
+  for (int i = 65536; i < 131072; ++i)
+    values += QStringLiteral("%1\n").arg(i, 8, 16, QLatin1Char('0'));
+  QApplication::clipboard()->setText(values);
+  values.clear();
+  form.actColarExecute();
+  form.Timer1Timer();
+  QCoreApplication::processEvents();
+  form.repaint();
+  Report("65,536 more pasted, shown:");
 
   form.btngerabinClick();
   Report("written once by Generate:");

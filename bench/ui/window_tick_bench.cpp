@@ -18,6 +18,7 @@ class NoDialogs final : public TDialogs {
 public:
   void ShowMessage(const QString&) override {}
   std::optional<QString> ExecuteSave(const QString&) override { return std::nullopt; }
+  std::optional<QString> ExecuteOpen() override { return std::nullopt; }
   TErrorChoice ShowError(const QString&) override { return TErrorChoice::ecOK; }
 };
 
@@ -59,14 +60,14 @@ void BM_TickUnchangedCold(benchmark::State& state) {
 }
 BENCHMARK(BM_TickUnchangedCold)
     ->ArgNames({"items", "entry"})
-    ->ArgsProduct({{0, 65536}, {1}})
+    ->ArgsProduct({{0, 65536, 131072}, {1}})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_TickUnchanged)
     ->ArgNames({"items", "entry"})
-    ->ArgsProduct({{0, 65536}, {0, 1}})
+    ->ArgsProduct({{0, 65536, 131072}, {0, 1}})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

@@ -16,6 +16,11 @@ if(TARGET prombin)
           DESTINATION .)
   install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
   install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+  # Qt's own dialog texts in Portuguese; qt.conf makes the folder Qt's prefix,
+  # so plugins and translations are looked for there and nowhere else.
+  install(FILES ${PROMBIN_QT_TRANSLATIONS}/qtbase_pt_BR.qm DESTINATION translations)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/qt.conf "[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qt.conf DESTINATION .)
 endif()
 
 # The compiler's own runtime, from where this compiler keeps it; Debian's

@@ -39,6 +39,7 @@ public:
     proposedNames.push_back(proposedName);
     return savePath;
   }
+  std::optional<QString> ExecuteOpen() override { return openPath; }
   TErrorChoice ShowError(const QString& message) override {
     errors.push_back(message);
     return errorChoice;
@@ -48,6 +49,7 @@ public:
   QStringList proposedNames;
   QStringList errors;
   std::optional<QString> savePath; // nothing: the user cancels
+  std::optional<QString> openPath;
   TErrorChoice errorChoice = TErrorChoice::ecOK;
 };
 

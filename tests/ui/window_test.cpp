@@ -117,7 +117,7 @@ TEST_F(WindowTest, StoredDefinitionBeforeTheFirstTick) {
       EXPECT_EQ(control->property(property).toString(), QString::fromUtf8(row.text));
     }
   }
-  EXPECT_EQ(fresh.size(), QSize(648, 464));
+  EXPECT_EQ(fresh.size(), QSize(648, 488));
 
   auto* entry = fresh.findChild<TEdit*>("EDT4BITS");
   auto* eightBits = fresh.findChild<TEdit*>("EDTBIN");

@@ -1,0 +1,175 @@
+// The list's workbench with a 1 MiB image: 131,072 values pasted or imported
+// until the list shows them, the paste undone, the status line recomputed.
+
+#include "ui/Unit1.h"
+#include "ui/dialogs.h"
+#include "ui/liststatus.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kValues = 131072;
+
+class OpenFile final : public TDialogs {
+public:
+  void ShowMessage(const QString& text) override {
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+  }
+  std::optional<QString> ExecuteSave(const QString&) override { return std::nullopt; }
+  std::optional<QString> ExecuteOpen() override { return path; }
+  TErrorChoice ShowError(const QString&) override { return TErrorChoice::ecOK; }
+  QString path;
+};
+
+QListWidget* List(TForm1& form) { return form.findChild<QListWidget*>(QStringLiteral("ListBox1")); }
+
+// What the user waits for: the list drawn and the status line current.
+void Show(TForm1& form) {
+  QCoreApplication::processEvents();
+  List(form)->viewport()->repaint();
+  benchmark::DoNotOptimize(form.findChild<QLabel*>(QStringLiteral("LBSTATUS"))->text());
+}
+
+QString Values() {
+  QString text;
+  text.reserve(kValues * 9);
+  for (int i = 0; i < kValues; ++i)
+    text += QStringLiteral("%1\n").arg(static_cast<uint>(i) * 2654435761u, 8, 16, QLatin1Char('0'));
+  return text;
+}
+
+void BM_Paste(benchmark::State& state) {
+  OpenFile dialogs;
+  TForm1 form(dialogs, [](std::exception_ptr) {});
+  form.show();
+  Show(form);
+  QApplication::clipboard()->setText(Values());
+  for (auto _ : state) {
+    form.actColarExecute();
+    Show(form);
+    state.PauseTiming();
+    if (List(form)->count() != kValues) state.SkipWithError("not all pasted");
+    form.actDesfazerExecute();
+    Show(form);
+    state.ResumeTiming();
+  }
+}
+
+void BM_UndoPaste(benchmark::State& state) {
+  OpenFile dialogs;
+  TForm1 form(dialogs, [](std::exception_ptr) {});
+  form.show();
+  QApplication::clipboard()->setText(Values());
+  for (auto _ : state) {
+    state.PauseTiming();
+    form.actColarExecute();
+    Show(form);
+    state.ResumeTiming();
+    form.actDesfazerExecute();
+    Show(form);
+  }
+}
+
+void BM_ImportBin(benchmark::State& state) {
+  OpenFile dialogs;
+  dialogs.path = QStringLiteral("/tmp/prombin-workbench-%1.bin").arg(getpid());
+  std::vector<char> image(std::size_t{kValues} * 8);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 131);
+  std::ofstream(dialogs.path.toStdString(), std::ios::binary)
+      .write(image.data(), static_cast<std::streamsize>(image.size()));
+  TForm1 form(dialogs, [](std::exception_ptr) {});
+  form.show();
+  Show(form);
+  for (auto _ : state) {
+    form.actImportarExecute();
+    Show(form);
+    state.PauseTiming();
+    if (List(form)->count() != kValues) state.SkipWithError("not all imported");
+    form.actDesfazerExecute();
+    Show(form);
+    state.ResumeTiming();
+  }
+  std::remove(dialogs.path.toLocal8Bit().constData());
+}
+
+void BM_StatusLine(benchmark::State& state) {
+  QListWidget list;
+  QStringList items;
+  for (int i = 0; i < kValues; ++i)
+    items << QStringLiteral("%1")
+                 .arg(static_cast<qulonglong>(i) * 0x9E3779B97F4A7C15ull, 16, 16, QLatin1Char('0'))
+                 .toUpper();
+  list.addItems(items);
+  list.setCurrentRow(kValues / 2);
+  TListFacts facts;
+  facts.Update(list);
+  for (auto _ : state) {
+    // As after a change: the items' bytes are kept, the sums taken again.
+    facts.Removed(0, 0);
+    facts.Inserted(list, 0, 0);
+    facts.Update(list);
+    benchmark::DoNotOptimize(facts.StatusText(kValues / 2));
+  }
+}
+
+// After a change that is not an insertion or removal (never one of the
+// window's own): every item read again.
+void BM_StatusLineFromScratch(benchmark::State& state) {
+  QListWidget list;
+  QStringList items;
+  for (int i = 0; i < kValues; ++i)
+    items << QStringLiteral("%1")
+                 .arg(static_cast<qulonglong>(i) * 0x9E3779B97F4A7C15ull, 16, 16, QLatin1Char('0'))
+                 .toUpper();
+  list.addItems(items);
+  TListFacts facts;
+  for (auto _ : state) {
+    facts.Reset();
+    facts.Update(list);
+    benchmark::DoNotOptimize(facts.StatusText(kValues / 2));
+  }
+}
+
+BENCHMARK(BM_Paste)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UndoPaste)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportBin)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StatusLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StatusLineFromScratch)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,126 @@
+#include "ui/listimport.h"
+
+#include "lines/dumptext.h"
+#include "lines/valueline.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+using namespace prombin;
+
+namespace {
+
+constexpr std::size_t kShownFaults = 5;
+
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The dump text holds one item and its '\n' per line.
+void ItemsFromLines(std::string_view text, std::size_t perLine, QStringList& items) {
+  items.reserve(static_cast<qsizetype>(text.size() / (perLine + 1)));
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    items.append(QString::fromLatin1(text.data() + at, static_cast<qsizetype>(end - at)));
+    at = end + 1;
+  }
+}
+
+TReadItems ReadValueLines(std::string_view text, TTargetDevice target, TConversionMode mode,
+                          const QString& nothingDone, const QString& noValues) {
+  lines::TValueItems read =
+      lines::ReadValueItems(text, target, mode, kShownFaults, "o destino de 4 bits");
+  TReadItems result;
+  if (read.faultCount != 0) {
+    result.problem = nothingDone + QStringLiteral("\rLinhas com erro:");
+    for (const lines::TLineFault& fault : read.faults) {
+      result.problem += QStringLiteral("\rlinha %1: %2")
+                            .arg(fault.line)
+                            .arg(QString::fromStdString(fault.reason));
+    }
+    if (read.faultCount > read.faults.size()) {
+      result.problem +=
+          QStringLiteral("\re mais %1 linhas com erro.").arg(read.faultCount - read.faults.size());
+    }
+    return result;
+  }
+  if (read.items.empty()) {
+    result.problem = nothingDone + QLatin1Char('\r') + noValues;
+    return result;
+  }
+  result.items.reserve(static_cast<qsizetype>(read.items.size()));
+  for (const std::string& item : read.items) {
+    result.items.append(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
+  }
+  return result;
+}
+
+} // namespace
+
+TReadItems ReadPastedItems(std::string_view text, TTargetDevice target, TConversionMode mode) {
+  return ReadValueLines(text, target, mode, QStringLiteral("Nada foi colado."),
+                        QStringLiteral("A área de transferência não tem valores."));
+}
+
+bool IsImageFile(const QString& path, std::string_view bytes) {
+  if (path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) return true;
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\v' && byte != '\f' &&
+            byte != '\r') ||
+           byte == 0x7F;
+  });
+}
+
+TReadItems ReadImportedFile(const QString& path, TTargetDevice target, TConversionMode mode) {
+  const QString nothingDone = QStringLiteral("Nada foi importado.");
+  TReadItems result;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    result.problem =
+        nothingDone + QStringLiteral("\rNão foi possível ler o arquivo %1").arg(Shown(path));
+    return result;
+  }
+  if (file.size() > kMaxImportBytes) {
+    result.problem = nothingDone + QStringLiteral("\r%1 tem mais de 16 MiB.").arg(Shown(path));
+    return result;
+  }
+  // A size of 0 says nothing for a pipe or a file of the proc file system: read one byte more.
+  const QByteArray data = file.read(kMaxImportBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    result.problem =
+        nothingDone + QStringLiteral("\rNão foi possível ler o arquivo %1").arg(Shown(path));
+    return result;
+  }
+  if (data.size() > kMaxImportBytes) {
+    result.problem = nothingDone + QStringLiteral("\r%1 tem mais de 16 MiB.").arg(Shown(path));
+    return result;
+  }
+  const std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
+  const QString noValues = QStringLiteral("O arquivo %1 não tem valores.").arg(Shown(path));
+
+  if (!IsImageFile(path, bytes)) return ReadValueLines(bytes, target, mode, nothingDone, noValues);
+
+  const std::size_t perItem = lines::ItemBytes(target);
+  if (bytes.size() % perItem != 0) {
+    result.problem = nothingDone + QStringLiteral("\r%1 tem %2 bytes, que não formam itens "
+                                                  "inteiros de %3 bytes (destino de %4 bits).")
+                                       .arg(Shown(path))
+                                       .arg(bytes.size())
+                                       .arg(perItem)
+                                       .arg(target == TTargetDevice::td8Bits ? 8 : 4);
+    return result;
+  }
+  if (bytes.empty()) {
+    result.problem = nothingDone + QLatin1Char('\r') + noValues;
+    return result;
+  }
+  std::string text;
+  lines::AppendDumpText(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), target,
+                        text);
+  ItemsFromLines(text, perItem * 2, result.items);
+  return result;
+}
