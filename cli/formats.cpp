@@ -1,5 +1,6 @@
 #include "cli/formats.h"
 
+#include "cli/sysio.h"
 #include "core/hexdigit.h"
 
 #include <algorithm>
@@ -53,7 +54,12 @@ private:
 // Room for records of at most perRecord characters: one per kRecordData bytes,
 // and extra more for headers and ends.
 TBinImage TextRoom(std::size_t dataBytes, std::size_t perRecord, std::size_t extra) {
-  return TBinImage(((dataBytes + kRecordData - 1) / kRecordData + extra) * perRecord);
+  const std::size_t size = ((dataBytes + kRecordData - 1) / kRecordData + extra) * perRecord;
+  TBinImage text;
+  text.reserve(size);
+  PrefaultBuffer(text.data(), size);
+  text.resize(size);
+  return text;
 }
 
 char* Chars(TBinImage& text) { return reinterpret_cast<char*>(text.data()); }

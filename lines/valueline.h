@@ -62,7 +62,8 @@ inline std::size_t EncodeValue(std::string_view value, TTargetDevice target,
                                TConversionMode mode, std::uint8_t* out) {
   if (value.size() != 8) return EncodeExpandedValue(value, target, mode, out);
   // Eight digits, the usual value, without building the item string: 1,000,000
-  // values to a .BIN in 23 ms instead of 77 ms through core's EncodeItem.
+  // values read and encoded in 2.5 ms instead of 58 ms through core's
+  // EncodeItem (4.8 against 34 ms under td4Bits), of some 27 ms for a whole build.
   const std::uint64_t nibbles = hexword::Nibbles(hexword::Load(value.data()));
   if (target == TTargetDevice::td8Bits) {
     // Each digit becomes a whole byte: both halves, or the low half under zero.
@@ -88,7 +89,7 @@ void ForEachValueLine(std::string_view text, TTargetDevice target, OnLine&& onLi
   std::size_t number = 0;
   while (at < end) {
     // A bare value and its '\n', taken without looking for the line's end:
-    // 1,000,000 values in 23 ms instead of 31 ms.
+    // 1,000,000 values read and encoded in 2.5 ms instead of 7.2 ms.
     if (end - at >= 9 && at[8] == '\n' && hexword::AllHex(hexword::Load(at))) {
       onLine(TValueLine{TLineKind::lkValue, std::string_view(at, 8)}, ++number);
       at += 9;

@@ -9,6 +9,7 @@ prombin_packages=(
   qt6-base-dev fonts-dejavu-core zlib1g-dev
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file
+  srecord
 )
 
 prombin_install_deps() {
