@@ -320,7 +320,12 @@ int Dispatch(TCommandLine& line) {
     return error.empty() ? RunBuild(line.build) : UsageFailure(error);
   }
   if (line.verifyCommand->parsed()) {
-    const std::string error = ImageRequestFrom(line.imageTexts, line.verify);
+    std::string error = ImageRequestFrom(line.imageTexts, line.verify);
+    const std::vector<std::string>& inputs = line.verify.inputs;
+    if (error.empty() && line.readBack == "-" &&
+        (inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end())) {
+      error = "--against - e os valores não podem vir ambos da entrada padrão";
+    }
     return error.empty() ? RunVerify(line.verify, line.readBack) : UsageFailure(error);
   }
   if (line.dumpCommand->parsed()) {

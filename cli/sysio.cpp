@@ -154,11 +154,12 @@ TReadOutcome TInputFile::ReadAll(std::string& bytes, std::size_t limit) {
     const std::size_t want = std::min(bytes.capacity() - done, kReadPiece);
     bytes.resize(done + want);
     const long got = ReadSome(fd_, bytes.data() + done, want);
-    bytes.resize(done + static_cast<std::size_t>(std::max(got, 0L)));
     if (got < 0) {
       error_ = errno;
+      bytes.resize(done);
       return TReadOutcome::roFailed;
     }
+    bytes.resize(done + static_cast<std::size_t>(got));
     if (got == 0) return TReadOutcome::roRead;
   }
 }

@@ -209,6 +209,7 @@ TEST_F(CliTest, WrongNewOptionsAreUsageErrors) {
       {{"build", "-f", "srec", "--offset", "-1", "-o", "-"}, "--offset aceita"},
       {{"verify", "a.txt"}, "falta a opção --against"},
       {{"verify", "--against", "a.bin", "-t", "2"}, "-t aceita 4 ou 8, não 2"},
+      {{"verify", "--against", "-"}, "--against - e os valores não podem vir ambos"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(message);
