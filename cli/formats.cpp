@@ -57,7 +57,7 @@ TBinImage TextRoom(std::size_t dataBytes, std::size_t perRecord, std::size_t ext
   const std::size_t size = ((dataBytes + kRecordData - 1) / kRecordData + extra) * perRecord;
   TBinImage text;
   text.reserve(size);
-  PrefaultBuffer(text.data(), size);
+  PreferLargePages(text.data(), size);
   text.resize(size);
   return text;
 }

@@ -95,7 +95,7 @@ int MakeImage(const TImageRequest& request, TBinImage& image) {
 
   image.clear();
   image.reserve(textBytes / 9 * 8 + 8);
-  PrefaultBuffer(image.data(), image.capacity());
+  PreferLargePages(image.data(), image.capacity());
   std::size_t faults = 0;
   std::string text; // one input at a time
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -143,12 +143,12 @@ TReadOutcome TInputFile::ReadAll(std::string& bytes, std::size_t limit) {
   const std::size_t hint = RegularSize();
   if (hint > limit) return TReadOutcome::roTooBig;
   bytes.reserve(hint + 1); // + 1: the read that finds the end needs room
-  PrefaultBuffer(bytes.data(), bytes.capacity());
+  PreferLargePages(bytes.data(), bytes.capacity());
   for (;;) {
     if (bytes.size() > limit) return TReadOutcome::roTooBig;
     if (bytes.size() == bytes.capacity()) {
       bytes.reserve(std::min(std::max(bytes.capacity() * 2, kReadPiece), limit + 1));
-      PrefaultBuffer(bytes.data(), bytes.capacity());
+      PreferLargePages(bytes.data(), bytes.capacity());
     }
     const std::size_t done = bytes.size();
     const std::size_t want = std::min(bytes.capacity() - done, kReadPiece);
@@ -164,17 +164,13 @@ TReadOutcome TInputFile::ReadAll(std::string& bytes, std::size_t limit) {
   }
 }
 
-void PrefaultBuffer(void* data, std::size_t size) {
+void PreferLargePages(void* data, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t kPage = 4096;
   if (size < (std::size_t{4} << 20)) return;
   const auto start = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
-  // Both only advice: an older kernel may know neither.
-  ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-  ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
+  ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // only advice
 #else
   (void)data;
   (void)size;

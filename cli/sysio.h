@@ -41,11 +41,11 @@ private:
   bool folder_ = false; // a folder where the system cannot open one (Windows)
 };
 
-// Asks for large memory pages over a big buffer, and for its pages all at
-// once (Linux; elsewhere nothing). Page faults were most of the cost of
-// holding input and image: 1,000,000 values to a .BIN took 92 ms of CPU with
-// 4,300 faults, 27 ms with 140 after this.
-void PrefaultBuffer(void* data, std::size_t size);
+// Asks for large memory pages over a big buffer (Linux; elsewhere nothing).
+// Page faults were most of the cost of holding input and image: 1,000,000
+// values to a .BIN took 106 ms of CPU with 4,300 faults, 28 ms with 700 after
+// this (perf stat, 20 runs each).
+void PreferLargePages(void* data, std::size_t size);
 
 // The command line as UTF-8 (on Windows from the wide command line).
 [[nodiscard]] std::vector<std::string> Arguments(int argc, char** argv);
