@@ -52,7 +52,17 @@ int Emit(const std::string& output, const TBinImage& bytes) {
   return error == 0 ? ecWritten : NotWrittenToStdout(error);
 }
 
+TBinImage Tight(const TBinImage& image) {
+  TBinImage tight;
+  tight.reserve(image.size());
+  PreferLargePages(tight.data(), tight.capacity());
+  tight.assign(image.begin(), image.end());
+  return tight;
+}
+
 TBinImage Formatted(const TBuildRequest& request, TBinImage image) {
+  // The image was read into its input's room; the text beside it is large.
+  if (request.format != TOutputFormat::ofBin) image = Tight(image);
   switch (request.format) {
   case TOutputFormat::ofIntelHex:
     return IntelHex(image, request.offset);
@@ -92,9 +102,9 @@ std::string Items(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " item diferente" : " itens diferentes");
 }
 
-int Compare(const TBinImage& expected, std::string_view read, std::size_t perItem,
+int Compare(const TBinImage& expected, const TBinImage& read, std::size_t perItem,
             const std::string& name) {
-  const auto* readBytes = reinterpret_cast<const std::uint8_t*>(read.data());
+  const std::uint8_t* readBytes = read.data();
   const std::size_t common = std::min(expected.size(), read.size());
   std::string report;
   const std::size_t differing = ListDifferences(expected, readBytes, common, perItem, report);
@@ -148,13 +158,13 @@ int RunBuild(const TBuildRequest& request) {
 int RunVerify(const TImageRequest& request, const std::string& readBack) {
   TBinImage expected;
   if (const int code = MakeImage(request, expected); code != ecWritten) return code;
-  std::string read;
+  TBinImage read;
   if (!ReadInput(readBack, read)) return ecFaultyInput;
   return Compare(expected, read, ItemBytes(request.target), readBack);
 }
 
 int RunDump(TTargetDevice target, const std::string& file) {
-  std::string bytes;
+  TBinImage bytes;
   if (!ReadInput(file, bytes)) return ecFaultyInput;
   const std::size_t perItem = ItemBytes(target);
   if (bytes.size() % perItem != 0) {
@@ -165,11 +175,10 @@ int RunDump(TTargetDevice target, const std::string& file) {
   }
   // Text goes out in pieces so a large file needs no second copy of itself.
   constexpr std::size_t kPiece = std::size_t{32} << 10;
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::string text;
   for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
     text.clear();
-    AppendDumpText(data + at, std::min(kPiece, bytes.size() - at), target, text);
+    AppendDumpText(bytes.data() + at, std::min(kPiece, bytes.size() - at), target, text);
     if (const int code = Print(text); code != ecWritten) return code;
   }
   return ecWritten;
@@ -178,14 +187,14 @@ int RunDump(TTargetDevice target, const std::string& file) {
 int RunInfo(const std::vector<std::string>& files) {
   const std::vector<std::string> names = files.empty() ? std::vector<std::string>{"-"} : files;
   int code = ecWritten;
-  std::string bytes;
+  TBinImage bytes;
   for (const std::string& name : names) {
     if (!ReadInput(name, bytes)) {
       code = ecFaultyInput; // the others are still shown
       continue;
     }
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    if (Print(name + ": " + FactsText(ImageFacts(data, bytes.size())) + "\n") != ecWritten) {
+    if (Print(name + ": " + FactsText(ImageFacts(bytes.data(), bytes.size())) + "\n") !=
+        ecWritten) {
       return ecNotWritten;
     }
   }

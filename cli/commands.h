@@ -56,7 +56,7 @@ struct TBuildRequest {
 void Complain(const std::string& message);
 
 // An input read whole, or a complaint and false.
-[[nodiscard]] bool ReadInput(const std::string& name, std::string& bytes);
+[[nodiscard]] bool ReadInput(const std::string& name, TBinImage& bytes);
 
 // The image of request's values, padded to its size; on any fault the
 // complaints are made and the exit code is returned instead.

@@ -19,7 +19,7 @@ std::string LinesWithFaults(std::size_t count) {
 }
 
 // Reads a file opened earlier; false after the complaint.
-bool ReadOpened(const std::string& name, TInputFile& file, std::string& bytes) {
+bool ReadOpened(const std::string& name, TInputFile& file, TBinImage& bytes) {
   switch (file.ReadAll(bytes, kInputLimit)) {
   case TReadOutcome::roRead:
     return true;
@@ -33,26 +33,18 @@ bool ReadOpened(const std::string& name, TInputFile& file, std::string& bytes) {
   return false;
 }
 
-// Appends the bytes of text's values to image while no line anywhere has been
-// at fault; reports faulty lines and counts them in faults.
-void TakeValues(const std::string& name, std::string_view text, const TImageRequest& request,
-                TBinImage& image, std::size_t& faults) {
-  const std::size_t start = image.size();
-  // 8 digits and '\n' is the densest value; + 8 for a last line without '\n'.
-  if (faults == 0) image.resize(start + text.size() / 9 * 8 + 8);
-  std::uint8_t* out = image.data() + start;
-  ForEachValueLine(text, request.target, [&](const TValueLine& parsed, std::size_t number) {
-    if (parsed.kind == TLineKind::lkValue) {
-      if (faults == 0) out += EncodeValue(parsed.value, request.target, request.mode, out);
-    } else if (parsed.kind == TLineKind::lkFault) {
-      if (++faults == 1) image = {};
-      if (faults > kShownFaults) return;
-      const std::string message = name + ":" + std::to_string(number) + ": " +
-                                  DescribeFault(parsed, request.target) + "\n";
-      std::fputs(message.c_str(), stderr);
-    }
-  });
-  if (faults == 0) image.resize(static_cast<std::size_t>(out - image.data()));
+// The image of the text that follows it in buffer, over that text; returns
+// the image's new end. Faulty lines are reported and counted.
+std::size_t TakeValues(const std::string& name, TBinImage& buffer, std::size_t imageEnd,
+                       const TImageRequest& request, std::size_t& faults) {
+  return EncodeValuesInPlace(
+      buffer, imageEnd, request.target, request.mode,
+      [&](const TValueLine& parsed, std::size_t number) {
+        if (++faults > kShownFaults) return;
+        const std::string message = name + ":" + std::to_string(number) + ": " +
+                                    DescribeFault(parsed, request.target) + "\n";
+        std::fputs(message.c_str(), stderr);
+      });
 }
 
 int PadToSize(const TImageRequest& request, TBinImage& image) {
@@ -68,7 +60,8 @@ int PadToSize(const TImageRequest& request, TBinImage& image) {
 
 } // namespace
 
-bool ReadInput(const std::string& name, std::string& bytes) {
+bool ReadInput(const std::string& name, TBinImage& bytes) {
+  bytes.clear();
   TInputFile file(name);
   if (!file.IsOpen()) {
     Complain(name + ": não foi possível abrir: " + ErrorText(file.Error()));
@@ -93,14 +86,16 @@ int MakeImage(const TImageRequest& request, TBinImage& image) {
     textBytes += files.back().RegularSize();
   }
 
+  // The image so far, then the text of the input being read.
   image.clear();
-  image.reserve(textBytes / 9 * 8 + 8);
+  image.reserve(textBytes + names.size());
   PreferLargePages(image.data(), image.capacity());
   std::size_t faults = 0;
-  std::string text; // one input at a time
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!ReadOpened(names[i], files[i], text)) return ecFaultyInput;
-    TakeValues(names[i], text, request, image, faults);
+    const std::size_t imageEnd = image.size();
+    if (!ReadOpened(names[i], files[i], image)) return ecFaultyInput;
+    image.resize(TakeValues(names[i], image, imageEnd, request, faults));
+    if (faults != 0) image.clear(); // only lines to check from here on
   }
   if (faults != 0) {
     if (faults > kShownFaults) Complain("e mais " + LinesWithFaults(faults - kShownFaults));

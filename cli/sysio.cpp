@@ -57,7 +57,7 @@ int OpenForReading(const std::string& name) {
   return ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-long ReadSome(int fd, char* buffer, std::size_t size) {
+long ReadSome(int fd, std::uint8_t* buffer, std::size_t size) {
   return ::_read(fd, buffer, static_cast<unsigned>(size));
 }
 
@@ -80,7 +80,7 @@ constexpr int kStandardOutput = 1;
 
 int OpenForReading(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }
 
-long ReadSome(int fd, char* buffer, std::size_t size) {
+long ReadSome(int fd, std::uint8_t* buffer, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer, size);
     if (got >= 0 || errno != EINTR) return static_cast<long>(got);
@@ -134,21 +134,26 @@ TInputFile::~TInputFile() {
 
 std::size_t TInputFile::RegularSize() const { return folder_ ? 0 : RegularFileSize(fd_); }
 
-TReadOutcome TInputFile::ReadAll(std::string& bytes, std::size_t limit) {
-  bytes.clear();
+TReadOutcome TInputFile::ReadAll(std::vector<std::uint8_t>& bytes, std::size_t limit) {
   if (folder_) {
     error_ = EISDIR;
     return TReadOutcome::roFailed;
   }
+  const std::size_t start = bytes.size();
   const std::size_t hint = RegularSize();
   if (hint > limit) return TReadOutcome::roTooBig;
-  bytes.reserve(hint + 1); // + 1: the read that finds the end needs room
-  PreferLargePages(bytes.data(), bytes.capacity());
+  const auto grow = [&](std::size_t capacity) {
+    bytes.reserve(capacity);
+    PreferLargePages(bytes.data(), bytes.capacity());
+  };
+  grow(start + hint + 1); // + 1: the read that finds the end needs room
   for (;;) {
-    if (bytes.size() > limit) return TReadOutcome::roTooBig;
+    if (bytes.size() - start > limit) {
+      bytes.resize(start);
+      return TReadOutcome::roTooBig;
+    }
     if (bytes.size() == bytes.capacity()) {
-      bytes.reserve(std::min(std::max(bytes.capacity() * 2, kReadPiece), limit + 1));
-      PreferLargePages(bytes.data(), bytes.capacity());
+      grow(std::min(std::max(bytes.capacity() * 2, kReadPiece), start + limit + 1));
     }
     const std::size_t done = bytes.size();
     const std::size_t want = std::min(bytes.capacity() - done, kReadPiece);
@@ -156,7 +161,7 @@ TReadOutcome TInputFile::ReadAll(std::string& bytes, std::size_t limit) {
     const long got = ReadSome(fd_, bytes.data() + done, want);
     if (got < 0) {
       error_ = errno;
-      bytes.resize(done);
+      bytes.resize(start);
       return TReadOutcome::roFailed;
     }
     bytes.resize(done + static_cast<std::size_t>(got));

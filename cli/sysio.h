@@ -4,6 +4,7 @@
 // on both; errors are errno values, which both systems' C libraries set.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ public:
   [[nodiscard]] bool IsOpen() const { return fd_ >= 0 || folder_; }
   // errno of the failed open or read.
   [[nodiscard]] int Error() const { return error_; }
-  // Everything up to the end into bytes; roTooBig past limit bytes.
-  [[nodiscard]] TReadOutcome ReadAll(std::string& bytes, std::size_t limit);
+  // Appends everything up to the end to bytes; roTooBig past limit bytes of
+  // this input. bytes is as it was when the outcome is not roRead.
+  [[nodiscard]] TReadOutcome ReadAll(std::vector<std::uint8_t>& bytes, std::size_t limit);
   // The size of a regular file, 0 for anything else; a hint for reserving.
   [[nodiscard]] std::size_t RegularSize() const;
 

@@ -2,8 +2,8 @@
 // the CLI takes encodes through EncodeItem exactly as its fast path does, a
 // fault is something core would refuse or the target cannot take, reading the
 // whole text (with the lane for bare values) gives the lines of a plain split,
-// the window's ReadValueItems agrees with all of that, and dump text reads
-// back whole.
+// the window's ReadValueItems agrees with all of that, so does the CLI's
+// encoding over the text itself, and dump text reads back whole.
 //
 // Input: byte 0 picks target and mode, byte 1 how many faults ReadValueItems
 // keeps, the rest is text.
@@ -144,6 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < read.faults.size(); ++i) {
     Check(read.faults[i].line == faults[i].line && read.faults[i].reason == faults[i].reason);
   }
+
+  // The CLI's reading: the image written over the text that follows the image so far.
+  TBinImage buffer(data, data + 2); // stands for an image made from earlier inputs
+  buffer.insert(buffer.end(), text.begin(), text.end());
+  std::vector<std::size_t> faultLines;
+  const std::size_t end = EncodeValuesInPlace(
+      buffer, 2, target, mode,
+      [&](const TValueLine&, std::size_t number) { faultLines.push_back(number); });
+  Check(buffer[0] == data[0] && buffer[1] == data[1]);
+  Check(faultLines.size() == faults.size());
+  for (std::size_t i = 0; i < faults.size(); ++i) Check(faultLines[i] == faults[i].line);
+  if (faults.empty()) Check(TBinImage(buffer.begin() + 2, buffer.begin() + end) == image);
 
   // dump, then build under the same target, gives the bytes back.
   image.resize(image.size() - image.size() % ItemBytes(target));

@@ -57,7 +57,8 @@ std::size_t EncodeExpandedValue(std::string_view value, TTargetDevice target,
 
 // The bytes of EncodeItem(ItemFor(value, target, mode)) written at out (room
 // for 8); returns how many. value must have come from ParseValueLine as
-// lkValue under the same target.
+// lkValue under the same target. out may lie over value's own characters:
+// value is read whole before anything is written.
 inline std::size_t EncodeValue(std::string_view value, TTargetDevice target,
                                TConversionMode mode, std::uint8_t* out) {
   if (value.size() != 8) return EncodeExpandedValue(value, target, mode, out);
@@ -101,6 +102,30 @@ void ForEachValueLine(std::string_view text, TTargetDevice target, OnLine&& onLi
            ++number);
     at = stop == end ? end : stop + 1;
   }
+}
+
+// Encodes the values of the text in bytes from `from` on over that same text,
+// and returns where the encoded bytes end. A value line gives at most 8 bytes,
+// never more than its own characters and '\n', so the writing stays behind
+// the reading and the image needs no memory of its own. Calls
+// onFault(const TValueLine&, std::size_t number) for each faulty line; from
+// the first one on, nothing more is written.
+template <typename OnFault>
+std::size_t EncodeValuesInPlace(std::vector<std::uint8_t>& bytes, std::size_t from,
+                                TTargetDevice target, TConversionMode mode, OnFault&& onFault) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + from,
+                              bytes.size() - from);
+  std::uint8_t* out = bytes.data() + from;
+  bool faulty = false;
+  ForEachValueLine(text, target, [&](const TValueLine& parsed, std::size_t number) {
+    if (parsed.kind == TLineKind::lkValue) {
+      if (!faulty) out += EncodeValue(parsed.value, target, mode, out);
+    } else if (parsed.kind == TLineKind::lkFault) {
+      faulty = true;
+      onFault(parsed, number);
+    }
+  });
+  return static_cast<std::size_t>(out - bytes.data());
 }
 
 struct TLineFault {
