@@ -44,9 +44,9 @@ private:
 };
 
 // Asks for large memory pages over a big buffer (Linux; elsewhere nothing).
-// Page faults were most of the cost of holding input and image: 1,000,000
-// values to a .BIN took 106 ms of CPU with 4,300 faults, 28 ms with 700 after
-// this (perf stat, 20 runs each).
+// Page faults are most of the cost of holding an input: 1,000,000 values to
+// a .BIN took 51 ms of CPU with 2,300 faults without this, 23 ms with 800
+// (perf stat, 20 runs each).
 void PreferLargePages(void* data, std::size_t size);
 
 // The command line as UTF-8 (on Windows from the wide command line).
