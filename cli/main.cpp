@@ -222,7 +222,7 @@ CLI::App* AddBuild(CLI::App& app, TImageTexts& texts, TBuildTexts& buildTexts,
       ->type_name("bin|ihex|srec");
   build->add_option("--offset", buildTexts.offset,
                     "Endereço do primeiro byte em ihex e srec (padrão: 0; 0x para hex)")
-      ->type_name("ENDEREÇO");
+      ->type_name("N");
   build->add_option("-o,--output", request.output,
                     "O arquivo a criar (nunca substitui um existente); - para a saída padrão")
       ->type_name("ARQUIVO")
