@@ -10,6 +10,7 @@ prombin_packages=(
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file
   qt6-translations-l10n
+  srecord
 )
 
 prombin_install_deps() {
