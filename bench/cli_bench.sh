@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # prombin-cli against xxd on 1,000,000 values (target 8, replicate), as whole
-# processes, with hyperfine; then the same build to a new, flushed file, and the
-# peak memory of both.
+# processes, with hyperfine; then the same build to a new, flushed file; then
+# the same values to Intel HEX against srec_cat turning the .BIN into HEX; and
+# the peak memory of each.
 #   bash bench/cli_bench.sh [BUILD_DIR] [WORK_DIR]
 # BUILD_DIR defaults to build/dev (built here with the dev preset if it is the default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
-prombin_install_deps hyperfine xxd time
+prombin_install_deps hyperfine xxd time srecord
 
 build=${1:-build/dev}
 work=${2:-build/cli-bench}
@@ -47,10 +48,20 @@ hyperfine --warmup 2 --runs 20 --prepare 'rm -f saved.bin' \
   -n 'prombin-cli to a new file' "'$cli' build -o saved.bin values.txt"
 cmp saved.bin expected.bin
 
+# Intel HEX: prombin-cli from the values, srec_cat from the same image as a .BIN.
+hyperfine --warmup 2 --runs 10 --export-csv ihex.csv \
+  -n 'prombin-cli -f ihex' "'$cli' build -f ihex -o - values.txt > out.hex" \
+  -n srec_cat 'srec_cat expected.bin -binary -o out-srec.hex -intel'
+srec_cat out.hex -intel -o back.bin -binary
+cmp back.bin expected.bin
+awk -F, 'NR > 1 { mean[$1] = $2 }
+  END { printf "prombin-cli -f ihex is %.1fx as fast as srec_cat\n", mean["srec_cat"] / mean["prombin-cli -f ihex"] }' ihex.csv
+
 input_kib=$(( $(stat -c %s values.txt) / 1024 ))
 image_kib=$(( $(stat -c %s expected.bin) / 1024 ))
 rss_stdout=$(/usr/bin/time -f %M "$cli" build -o - values.txt 2>&1 >/dev/null)
-rm -f saved.bin
+rm -f saved.bin saved.hex
 rss_file=$(/usr/bin/time -f %M "$cli" build -o saved.bin values.txt 2>&1)
-echo "peak RSS: -o - ${rss_stdout} KiB, -o FILE ${rss_file} KiB;" \
+rss_hex=$(/usr/bin/time -f %M "$cli" build -f ihex -o saved.hex values.txt 2>&1)
+echo "peak RSS: -o - ${rss_stdout} KiB, -o FILE ${rss_file} KiB, -f ihex -o FILE ${rss_hex} KiB;" \
   "bound 3 x input + image = $((3 * input_kib + image_kib)) KiB"

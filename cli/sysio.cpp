@@ -2,88 +2,221 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+
 #include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace prombin::cli {
 
-TFileHandle TFileHandle::Open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return TFileHandle(fd, fd < 0 ? errno : 0, true);
+namespace {
+
+// What OpenForReading returns for a folder where the system cannot open one.
+constexpr int kFolder = -2;
+
+// Reads at most this much per call, so growing the buffer never zero-fills far ahead.
+constexpr std::size_t kReadPiece = std::size_t{4} << 20;
+
+#ifdef _WIN32
+
+std::wstring Wide(const std::string& utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                       nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
 }
 
-TFileHandle TFileHandle::StandardInput() { return TFileHandle(STDIN_FILENO, 0, false); }
+std::string Utf8(const wchar_t* wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(std::max(size, 1)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
+  utf8.pop_back(); // the terminating zero
+  return utf8;
+}
 
-TFileHandle::TFileHandle(TFileHandle&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), owned_(other.owned_),
-      start_(other.start_) {}
-
-TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-    error_ = other.error_;
-    owned_ = other.owned_;
-    start_ = other.start_;
+int OpenForReading(const std::string& name) {
+  const std::wstring wide = Wide(name);
+  // A folder cannot be opened at all here; report it as POSIX's read() does.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return kFolder;
   }
-  return *this;
+  return ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-TFileHandle::~TFileHandle() { Close(); }
+long ReadSome(int fd, std::uint8_t* buffer, std::size_t size) {
+  return ::_read(fd, buffer, static_cast<unsigned>(size));
+}
 
-std::size_t TFileHandle::RegularSize() const {
-  struct stat info {};
-  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+long WriteSome(int fd, const char* data, std::size_t size) {
+  return ::_write(fd, data, static_cast<unsigned>(std::min(size, std::size_t{1} << 30)));
+}
+
+void CloseFile(int fd) { ::_close(fd); }
+
+std::size_t RegularFileSize(int fd) {
+  struct _stat64 info {};
+  if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return 0;
   return static_cast<std::size_t>(info.st_size);
 }
 
-long TFileHandle::Read(void* buffer, std::size_t size) {
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+
+#else
+
+int OpenForReading(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }
+
+long ReadSome(int fd, std::uint8_t* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer, size);
-    if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) {
-      error_ = errno;
-      return -1;
-    }
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
   }
 }
 
-bool TFileHandle::CanReadAgain() {
+long WriteSome(int fd, const char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t written = ::write(fd, data, std::min(size, std::size_t{1} << 30));
+    if (written >= 0 || errno != EINTR) return static_cast<long>(written);
+  }
+}
+
+void CloseFile(int fd) { ::close(fd); }
+
+std::size_t RegularFileSize(int fd) {
   struct stat info {};
-  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-  if (at < 0) return false;
-  start_ = at;
-  return true;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::size_t>(info.st_size);
 }
 
-long TFileHandle::ReadAgain(void* buffer, std::size_t size, std::size_t offset) {
+constexpr int kStandardInput = STDIN_FILENO;
+constexpr int kStandardOutput = STDOUT_FILENO;
+
+#endif
+
+} // namespace
+
+TInputFile::TInputFile(const std::string& name) {
+  if (name == "-") {
+    fd_ = kStandardInput;
+    return;
+  }
+  fd_ = OpenForReading(name);
+  if (fd_ == kFolder) {
+    fd_ = -1;
+    folder_ = true;
+  } else if (fd_ < 0) {
+    error_ = errno;
+  }
+  owned_ = fd_ >= 0;
+}
+
+TInputFile::TInputFile(TInputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_),
+      owned_(std::exchange(other.owned_, false)), folder_(other.folder_) {}
+
+TInputFile::~TInputFile() {
+  if (owned_ && fd_ >= 0) CloseFile(fd_);
+}
+
+std::size_t TInputFile::RegularSize() const { return folder_ ? 0 : RegularFileSize(fd_); }
+
+TReadOutcome TInputFile::ReadAll(std::vector<std::uint8_t>& bytes, std::size_t limit) {
+  if (folder_) {
+    error_ = EISDIR;
+    return TReadOutcome::roFailed;
+  }
+  const std::size_t start = bytes.size();
+  const std::size_t hint = RegularSize();
+  if (hint > limit) return TReadOutcome::roTooBig;
+  const auto grow = [&](std::size_t capacity) {
+    bytes.reserve(capacity);
+    PreferLargePages(bytes.data(), bytes.capacity());
+  };
+  grow(start + hint + 1); // + 1: the read that finds the end needs room
   for (;;) {
-    const ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(start_ + offset));
-    if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) {
-      error_ = errno;
-      return -1;
+    if (bytes.size() - start > limit) {
+      bytes.resize(start);
+      return TReadOutcome::roTooBig;
     }
+    if (bytes.size() == bytes.capacity()) {
+      grow(std::min(std::max(bytes.capacity() * 2, kReadPiece), start + limit + 1));
+    }
+    const std::size_t done = bytes.size();
+    const std::size_t want = std::min(bytes.capacity() - done, kReadPiece);
+    bytes.resize(done + want);
+    const long got = ReadSome(fd_, bytes.data() + done, want);
+    if (got < 0) {
+      error_ = errno;
+      bytes.resize(start);
+      return TReadOutcome::roFailed;
+    }
+    bytes.resize(done + static_cast<std::size_t>(got));
+    if (got == 0) return TReadOutcome::roRead;
   }
 }
 
-void TFileHandle::Close() {
-  if (fd_ >= 0 && owned_) ::close(fd_);
-  fd_ = -1;
+void PreferLargePages(void* data, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kPage = 4096;
+  if (size < (std::size_t{4} << 20)) return;
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
+  ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // only advice
+#else
+  (void)data;
+  (void)size;
+#endif
 }
 
-int WriteAll(int fd, const void* data, std::size_t size) {
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argv;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; wide != nullptr && i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  if (!arguments.empty() || argc == 0) return arguments;
+#endif
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void PrepareStandardStreams() {
+#ifdef _WIN32
+  ::_setmode(kStandardInput, _O_BINARY);
+  ::_setmode(kStandardOutput, _O_BINARY);
+  ::_setmode(2, _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
+bool StandardOutputIsTerminal() {
+#ifdef _WIN32
+  return ::_isatty(kStandardOutput) != 0;
+#else
+  return ::isatty(kStandardOutput) != 0;
+#endif
+}
+
+int WriteStandardOutput(const void* data, std::size_t size) {
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t written = ::write(fd, at, std::min(size, std::size_t{1} << 30));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    const long written = WriteSome(kStandardOutput, at, size);
+    if (written < 0) return errno;
     at += written;
     size -= static_cast<std::size_t>(written);
   }
@@ -98,11 +231,15 @@ std::string ErrorText(int error) {
   case EISDIR: return "é uma pasta";
   case ENOTDIR: return "uma parte do caminho não é uma pasta";
   case ENAMETOOLONG: return "nome longo demais";
+#ifdef ELOOP
   case ELOOP: return "links simbólicos demais no caminho";
+#endif
   case EMFILE:
   case ENFILE: return "arquivos abertos demais";
   case ENOSPC: return "sem espaço no dispositivo";
+#ifdef EDQUOT
   case EDQUOT: return "cota de disco esgotada";
+#endif
   case EFBIG: return "arquivo grande demais";
   case EROFS: return "sistema de arquivos só de leitura";
   case EIO: return "erro de entrada/saída";

@@ -119,7 +119,7 @@ public:
     const bool flushed = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    return flushed && closed;
+    return flushed && closed && FlushFolder();
   }
 
   void Remove() {
@@ -131,6 +131,18 @@ public:
   }
 
 private:
+  // The new name is written in the folder: flushed too, or a power cut right
+  // after "saved" could lose it.
+  bool FlushFolder() const {
+    const std::string folder = fs::path(name_).parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // EINVAL: a file system that has no folder to flush.
+    const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return flushed;
+  }
+
   std::string name_;
   int fd_ = -1;
 };

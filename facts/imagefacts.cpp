@@ -35,4 +35,10 @@ std::string Hex(std::uint64_t value, int digits) {
   return "0x" + text;
 }
 
+std::string FactsText(const TImageFacts& facts) {
+  return std::to_string(facts.size) + " bytes (" + Hex(facts.size, 1) + "), soma de 16 bits " +
+         Hex(facts.sum16, 4) + ", soma de 32 bits " + Hex(facts.sum32, 8) + ", CRC-32 " +
+         Hex(facts.crc32, 8);
+}
+
 } // namespace prombin

@@ -21,4 +21,8 @@ struct TImageFacts {
 // A value as "0x" and upper-case hex digits, at least digits of them: Hex(0x1F, 4) is "0x001F".
 [[nodiscard]] std::string Hex(std::uint64_t value, int digits);
 
+// The facts in one line, as prombin-cli's info shows them: "9 bytes (0x9),
+// soma de 16 bits 0x01DD, soma de 32 bits 0x000001DD, CRC-32 0xCBF43926".
+[[nodiscard]] std::string FactsText(const TImageFacts& facts);
+
 } // namespace prombin

@@ -1,14 +1,17 @@
 // Arbitrary text through the value-line rules, checked against core: a value
 // the CLI takes encodes through EncodeItem exactly as its fast path does, a
-// fault is something core would refuse or the target cannot take, reading in
-// chunks (with the shortcut for bare values) gives the lines of reading at
-// once, and dump text reads back whole.
+// fault is something core would refuse or the target cannot take, reading the
+// whole text (with the lane for bare values) gives the lines of a plain split,
+// the window's ReadValueItems agrees with all of that, so does the CLI's
+// encoding over the text itself, and dump text reads back whole.
 //
-// Input: byte 0 picks target and mode, byte 1 the chunk size, the rest is text.
+// Input: byte 0 picks target and mode, byte 1 how many faults ReadValueItems
+// keeps, the rest is text.
 
 #include "lines/dumptext.h"
 #include "lines/valueline.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,6 +33,7 @@ bool IsHex(char c) {
 
 std::vector<std::string> SplitAtOnce(std::string_view text) {
   std::vector<std::string> lines;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
@@ -40,7 +44,6 @@ std::vector<std::string> SplitAtOnce(std::string_view text) {
     lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
-  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
   return lines;
 }
 
@@ -50,17 +53,12 @@ struct TSeen {
   bool operator==(const TSeen&) const = default;
 };
 
-std::vector<TSeen> ReadInChunks(std::string_view text, std::size_t chunk, TTargetDevice target) {
+std::vector<TSeen> ReadWhole(std::string_view text, TTargetDevice target) {
   std::vector<TSeen> seen;
-  const auto collect = [&](const TValueLine& line, std::size_t number) {
+  ForEachValueLine(text, target, [&](const TValueLine& line, std::size_t number) {
     Check(number == seen.size() + 1);
     seen.push_back({line.kind, std::string(line.value)});
-  };
-  TValueLineReader reader(target);
-  for (std::size_t at = 0; at < text.size(); at += chunk) {
-    reader.Feed(text.substr(at, chunk), collect);
-  }
-  reader.Finish(collect);
+  });
   return seen;
 }
 
@@ -107,29 +105,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TTargetDevice target = data[0] & 1 ? TTargetDevice::td4Bits : TTargetDevice::td8Bits;
   const TConversionMode mode =
       data[0] & 2 ? TConversionMode::cmFillZero : TConversionMode::cmReplicate;
-  const std::size_t chunk = data[1] % 64 + 1;
+  const std::size_t shownFaults = data[1] % 32;
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
 
   const std::vector<std::string> lines = SplitAtOnce(text);
   std::vector<TSeen> expected;
   for (const std::string& line : lines) {
-    const TValueLine parsed = ParseAnyValueLine(line, target);
-    const TValueLine quick = ParseValueLine(line, target);
-    Check(quick.kind == parsed.kind && quick.value == parsed.value);
+    const TValueLine parsed = ParseValueLine(line, target);
     expected.push_back({parsed.kind, std::string(parsed.value)});
   }
-  Check(ReadInChunks(text, chunk, target) == expected);
+  Check(ReadWhole(text, target) == expected);
 
   TItemList items;
   TBinImage image;
-  for (const std::string& line : lines) {
-    const TValueLine parsed = ParseAnyValueLine(line, target);
+  std::vector<TLineFault> faults;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TValueLine parsed = ParseValueLine(lines[i], target);
     switch (parsed.kind) {
     case TLineKind::lkValue:
       TakeValue(parsed, target, mode, items, image);
       break;
     case TLineKind::lkFault:
-      CheckFault(line, parsed, target);
+      CheckFault(lines[i], parsed, target);
+      faults.push_back({i + 1, DescribeFault(parsed, target, "4 bits")});
       break;
     case TLineKind::lkSkip:
       Check(parsed.value.empty() || parsed.value.front() == '#');
@@ -137,6 +135,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   Check(BuildBinImage(items) == image);
+
+  // The window's reading: all items or none, and the first faults with their lines.
+  const TValueItems read = ReadValueItems(text, target, mode, shownFaults, "4 bits");
+  Check(read.faultCount == faults.size());
+  Check(read.items == (faults.empty() ? items : TItemList{}));
+  Check(read.faults.size() == std::min(shownFaults, faults.size()));
+  for (std::size_t i = 0; i < read.faults.size(); ++i) {
+    Check(read.faults[i].line == faults[i].line && read.faults[i].reason == faults[i].reason);
+  }
+
+  // The CLI's reading: the image written over the text that follows the image so far.
+  TBinImage buffer(data, data + 2); // stands for an image made from earlier inputs
+  buffer.insert(buffer.end(), text.begin(), text.end());
+  std::vector<std::size_t> faultLines;
+  const std::size_t end = EncodeValuesInPlace(
+      buffer, 2, target, mode,
+      [&](const TValueLine&, std::size_t number) { faultLines.push_back(number); });
+  Check(buffer[0] == data[0] && buffer[1] == data[1]);
+  Check(faultLines.size() == faults.size());
+  for (std::size_t i = 0; i < faults.size(); ++i) Check(faultLines[i] == faults[i].line);
+  if (faults.empty()) Check(TBinImage(buffer.begin() + 2, buffer.begin() + end) == image);
 
   // dump, then build under the same target, gives the bytes back.
   image.resize(image.size() - image.size() % ItemBytes(target));

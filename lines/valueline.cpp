@@ -2,6 +2,8 @@
 
 #include "core/hexdigit.h"
 
+#include <algorithm>
+
 namespace prombin::lines {
 
 namespace {
@@ -17,7 +19,7 @@ std::string HexByte(unsigned char byte) {
 
 } // namespace
 
-TValueLine ParseAnyValueLine(std::string_view line, TTargetDevice target) noexcept {
+TValueLine ParseValueLine(std::string_view line, TTargetDevice target) noexcept {
   std::size_t first = 0;
   while (first < line.size() && IsBlank(line[first])) ++first;
   std::size_t last = line.size();
@@ -70,17 +72,11 @@ std::string ItemFor(std::string_view value, TTargetDevice target, TConversionMod
   return item;
 }
 
-std::size_t EncodeAnyValue(std::string_view value, TTargetDevice target, TConversionMode mode,
-                           std::uint8_t* out) noexcept {
-  if (target == TTargetDevice::td8Bits && value.size() == 8) {
-    return EncodeValue(value, target, mode, out);
-  }
-  const std::size_t count = value.size() / 2;
-  for (std::size_t i = 0; i < count; ++i) {
-    const int high = HexDigitValue(value[2 * i]);
-    out[i] = static_cast<std::uint8_t>((high << 4) | HexDigitValue(value[2 * i + 1]));
-  }
-  return count;
+std::size_t EncodeExpandedValue(std::string_view value, TTargetDevice target,
+                                TConversionMode mode, std::uint8_t* out) {
+  const TBinImage bytes = EncodeItem(ItemFor(value, target, mode));
+  std::copy(bytes.begin(), bytes.end(), out);
+  return bytes.size();
 }
 
 TValueItems ReadValueItems(std::string_view text, TTargetDevice target, TConversionMode mode,
@@ -96,9 +92,7 @@ TValueItems ReadValueItems(std::string_view text, TTargetDevice target, TConvers
       }
     }
   };
-  TValueLineReader reader(target);
-  reader.Feed(text, onLine);
-  reader.Finish(onLine);
+  ForEachValueLine(text, target, onLine);
   return result;
 }
 

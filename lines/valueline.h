@@ -4,7 +4,6 @@
 // value, so a script gets the same .BIN as someone typing the values.
 
 #include "lines/hexword.h"
-#include "lines/linesplitter.h"
 #include "core/binimage.h"
 #include "core/entry.h"
 
@@ -37,19 +36,9 @@ struct TValueLine {
   unsigned char badByte = 0;
 };
 
-// ParseValueLine for any line; the inline part below only takes the usual one.
-[[nodiscard]] TValueLine ParseAnyValueLine(std::string_view line, TTargetDevice target) noexcept;
-
 // Classifies one line (without its '\n'). A value is 8 hex digits; under
 // td8Bits 16 hex digits are an item already expanded. Case does not matter.
-[[nodiscard]] inline TValueLine ParseValueLine(std::string_view line,
-                                               TTargetDevice target) noexcept {
-  // Inline because it runs once per line, and most lines are a bare value.
-  if (line.size() == 8 && hexword::AllHex(hexword::Load(line.data()))) {
-    return {TLineKind::lkValue, line};
-  }
-  return ParseAnyValueLine(line, target);
-}
+[[nodiscard]] TValueLine ParseValueLine(std::string_view line, TTargetDevice target) noexcept;
 
 // The reason for a faulty line, in Portuguese, for "FILE:LINE: reason".
 // fourBits names the 4-bit target as the reader knows it: an option or a setting.
@@ -61,69 +50,83 @@ struct TValueLine {
 [[nodiscard]] std::string ItemFor(std::string_view value, TTargetDevice target,
                                   TConversionMode mode);
 
-// EncodeValue for any value; the inline part below only takes 8 digits to 8 bits.
-std::size_t EncodeAnyValue(std::string_view value, TTargetDevice target, TConversionMode mode,
-                           std::uint8_t* out) noexcept;
+// EncodeItem(ItemFor(value, target, mode)) at out: what EncodeValue does for a
+// value of 16 digits, through core.
+std::size_t EncodeExpandedValue(std::string_view value, TTargetDevice target,
+                                TConversionMode mode, std::uint8_t* out);
 
 // The bytes of EncodeItem(ItemFor(value, target, mode)) written at out (room
-// for 8) without building the item; returns how many. value must have come
-// from ParseValueLine as lkValue under the same target.
+// for 8); returns how many. value must have come from ParseValueLine as
+// lkValue under the same target. out may lie over value's own characters:
+// value is read whole before anything is written.
 inline std::size_t EncodeValue(std::string_view value, TTargetDevice target,
-                               TConversionMode mode, std::uint8_t* out) noexcept {
-  if (target == TTargetDevice::td8Bits && value.size() == 8) {
+                               TConversionMode mode, std::uint8_t* out) {
+  if (value.size() != 8) return EncodeExpandedValue(value, target, mode, out);
+  // Eight digits, the usual value, without building the item string: 1,000,000
+  // values read and encoded in 2.5 ms instead of 58 ms through core's
+  // EncodeItem (4.8 against 34 ms under td4Bits), of some 27 ms for a whole build.
+  const std::uint64_t nibbles = hexword::Nibbles(hexword::Load(value.data()));
+  if (target == TTargetDevice::td8Bits) {
     // Each digit becomes a whole byte: both halves, or the low half under zero.
-    const std::uint64_t nibbles = hexword::Nibbles(hexword::Load(value.data()));
     const std::uint64_t bytes =
         mode == TConversionMode::cmReplicate ? nibbles << 4 | nibbles : nibbles;
     std::memcpy(out, &bytes, 8);
     return 8;
   }
-  return EncodeAnyValue(value, target, mode, out);
+  std::uint8_t digit[8];
+  std::memcpy(digit, &nibbles, 8);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(digit[2 * i] << 4 | digit[2 * i + 1]);
+  return 4;
 }
 
-// The lines of one input as values, fed in chunks of any size. A bare 8-digit
-// value and its '\n', the usual line, is taken straight from the chunk; any
-// other line goes through the line splitter.
-class TValueLineReader {
-public:
-  explicit TValueLineReader(TTargetDevice target) : target_(target) {}
-
-  // Calls onLine(const TValueLine&, std::size_t number) for each line that
-  // ends in this chunk. Numbers start at 1.
-  template <typename OnLine>
-  void Feed(std::string_view chunk, OnLine&& onLine) {
-    const auto parse = [&](std::string_view line, std::size_t number) {
-      onLine(ParseValueLine(line, target_), number);
-    };
-    const char* at = chunk.data();
-    const char* const end = at + chunk.size();
-    while (at < end) {
-      if (splitter_.AtLineStart()) {
-        while (end - at >= 9 && at[8] == '\n' && hexword::AllHex(hexword::Load(at))) {
-          onLine(TValueLine{TLineKind::lkValue, std::string_view(at, 8)}, splitter_.CountLine());
-          at += 9;
-        }
-        if (at == end) break;
-      }
-      const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-      const char* const stop = newline != nullptr ? static_cast<const char*>(newline) + 1 : end;
-      splitter_.Feed(std::string_view(at, static_cast<std::size_t>(stop - at)), parse);
-      at = stop;
+// Calls onLine(const TValueLine&, std::size_t number) for each line of a whole
+// text, numbered from 1. A UTF-8 byte order mark at the start is dropped; a
+// last line without '\n' counts.
+template <typename OnLine>
+void ForEachValueLine(std::string_view text, TTargetDevice target, OnLine&& onLine) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  std::size_t number = 0;
+  while (at < end) {
+    // A bare value and its '\n', taken without looking for the line's end:
+    // 1,000,000 values read and encoded in 2.5 ms instead of 7.2 ms.
+    if (end - at >= 9 && at[8] == '\n' && hexword::AllHex(hexword::Load(at))) {
+      onLine(TValueLine{TLineKind::lkValue, std::string_view(at, 8)}, ++number);
+      at += 9;
+      continue;
     }
+    const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    const char* const stop = newline != nullptr ? static_cast<const char*>(newline) : end;
+    onLine(ParseValueLine(std::string_view(at, static_cast<std::size_t>(stop - at)), target),
+           ++number);
+    at = stop == end ? end : stop + 1;
   }
+}
 
-  // Hands over the last line when the text does not end in '\n'.
-  template <typename OnLine>
-  void Finish(OnLine&& onLine) {
-    splitter_.Finish([&](std::string_view line, std::size_t number) {
-      onLine(ParseValueLine(line, target_), number);
-    });
-  }
-
-private:
-  TTargetDevice target_;
-  TLineSplitter splitter_;
-};
+// Encodes the values of the text in bytes from `from` on over that same text,
+// and returns where the encoded bytes end. A value line gives at most 8 bytes,
+// never more than its own characters and '\n', so the writing stays behind
+// the reading and the image needs no memory of its own. Calls
+// onFault(const TValueLine&, std::size_t number) for each faulty line; from
+// the first one on, nothing more is written.
+template <typename OnFault>
+std::size_t EncodeValuesInPlace(std::vector<std::uint8_t>& bytes, std::size_t from,
+                                TTargetDevice target, TConversionMode mode, OnFault&& onFault) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + from,
+                              bytes.size() - from);
+  std::uint8_t* out = bytes.data() + from;
+  bool faulty = false;
+  ForEachValueLine(text, target, [&](const TValueLine& parsed, std::size_t number) {
+    if (parsed.kind == TLineKind::lkValue) {
+      if (!faulty) out += EncodeValue(parsed.value, target, mode, out);
+    } else if (parsed.kind == TLineKind::lkFault) {
+      faulty = true;
+      onFault(parsed, number);
+    }
+  });
+  return static_cast<std::size_t>(out - bytes.data());
+}
 
 struct TLineFault {
   std::size_t line; // 1-based

@@ -186,7 +186,44 @@ TEST_F(SaveBinFileTest, BuiltImageIsSavedByTheSameRules) {
 #endif
 }
 
+// A bare name has the working folder as its folder.
+TEST_F(SaveBinFileTest, BareNameIsSavedInTheWorkingFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  const TSaveOutcome outcome = SaveBinFile("bare.bin", kGood);
+  fs::current_path(before);
+  EXPECT_EQ(outcome, TSaveOutcome::soSaved);
+  EXPECT_EQ(fs::file_size(At("bare.bin")), 12u);
+}
+
 #ifndef _WIN32
+// The folder is flushed after the file, so the new name is on disk too. A
+// folder that may be written but not read cannot be opened to flush it: the
+// save is then refused like any other failed flush, and the file removed.
+// Root reads every folder, so a child saves as nobody there. (POSIX only:
+// fork, setuid and a folder's permission bits.)
+TEST_F(SaveBinFileTest, FolderThatCannotBeFlushedMeansNotSaved) {
+  const std::string drop = At("drop");
+  fs::create_directory(drop);
+  const auto writeOnly = fs::perms::owner_write | fs::perms::owner_exec |
+                         fs::perms::others_write | fs::perms::others_exec;
+  fs::permissions(drop, writeOnly);
+  fs::permissions(dir_, fs::perms::others_exec, fs::perm_options::add);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    ::_exit(static_cast<int>(SaveBinFile(drop + "/rom.bin", kGood)));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  fs::permissions(drop, fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(TSaveOutcome::soNotSaved));
+  EXPECT_TRUE(fs::is_empty(drop));
+}
+
 // A write that stops part-way (here the file size limit) must not leave a
 // truncated image that could be burnt as if it were whole. Windows has no
 // per-process file size limit to stop it with.

@@ -47,4 +47,10 @@ TEST(ImageFacts, HexPadsToTheDigitsAsked) {
   EXPECT_EQ(prombin::Hex(0, 1), "0x0");
 }
 
+TEST(ImageFacts, TextShowsAllInOneLine) {
+  EXPECT_EQ(prombin::FactsText(FactsOf("123456789")),
+            "9 bytes (0x9), soma de 16 bits 0x01DD, soma de 32 bits 0x000001DD, "
+            "CRC-32 0xCBF43926");
+}
+
 } // namespace

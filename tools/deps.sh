@@ -10,6 +10,7 @@ prombin_packages=(
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file
   qt6-translations-l10n
+  srecord
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev qt6-base-dev-tools
   wine64 nsis x11-utils xz-utils
 )

@@ -1,152 +1,28 @@
 #include "core/binimage.h"
 #include "core/entry.h"
+#include "tests/cli/clitest.h"
 
 #include <prombin_version.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <csignal>
-
+#ifndef _WIN32
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-// Bytes as "11 AA 22", so a failure shows where two images part.
-std::string Hex(const std::string& bytes) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!text.empty()) text += ' ';
-    text += kHex[byte >> 4];
-    text += kHex[byte & 0xF];
-  }
-  return text;
-}
-
-std::string Bytes(const prombin::TBinImage& image) { return {image.begin(), image.end()}; }
-
-// Each test runs prombin-cli in its own empty folder, with standard input from
-// a file (or /dev/null) and the two outputs caught in files.
-class CliTest : public testing::Test {
-protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "prombin-cli-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-
-  // stdoutPath replaces the caught standard output, e.g. with /dev/full.
-  TRun Run(const std::vector<std::string>& args, const std::optional<std::string>& input = {},
-           const std::string& stdoutPath = "") {
-    return RunWith(args, input, stdoutPath, false);
-  }
-
-  // Standard input through a pipe, which cannot be read twice as a file can.
-  TRun RunPiped(const std::vector<std::string>& args, const std::string& input) {
-    return RunWith(args, input, "", true);
-  }
-
-private:
-  TRun RunWith(const std::vector<std::string>& args, const std::optional<std::string>& input,
-               const std::string& stdoutPath, bool piped) {
-    const fs::path inPath = input ? dir_ / ".stdin" : fs::path("/dev/null");
-    if (input && !piped) WriteAll(inPath, *input);
-    int pipeEnds[2] = {-1, -1};
-    if (piped && ::pipe(pipeEnds) != 0) {
-      ADD_FAILURE() << "no pipe";
-      return {};
-    }
-    const fs::path outPath = stdoutPath.empty() ? dir_ / ".stdout" : fs::path(stdoutPath);
-    const fs::path errPath = dir_ / ".stderr";
-
-    std::vector<char*> argv{const_cast<char*>(PROMBIN_CLI_PATH)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (piped) ::close(pipeEnds[1]);
-      const int in = piped ? pipeEnds[0] : ::open(inPath.c_str(), O_RDONLY);
-      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-          ::dup2(err, 2) < 0 || ::chdir(dir_.c_str()) != 0) {
-        ::_exit(127);
-      }
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    if (piped) {
-      ::close(pipeEnds[0]);
-      // The program may stop reading early; a write error then is no failure of the test.
-      ::signal(SIGPIPE, SIG_IGN);
-      const char* at = input->data();
-      std::size_t left = input->size();
-      while (left > 0) {
-        const ssize_t written = ::write(pipeEnds[1], at, left);
-        if (written <= 0) break;
-        at += written;
-        left -= static_cast<std::size_t>(written);
-      }
-      ::close(pipeEnds[1]);
-    }
-    TRun run;
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
-      ADD_FAILURE() << "could not run " << PROMBIN_CLI_PATH;
-      return run;
-    }
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (stdoutPath.empty()) run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
-    fs::remove(dir_ / ".stdout");
-    fs::remove(errPath);
-    fs::remove(dir_ / ".stdin");
-    return run;
-  }
-
-protected:
-  fs::path dir_;
-};
+using namespace prombin::test;
 
 struct BuildCase {
   const char* name;
@@ -283,13 +159,14 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenExitsWith4) {
   }
   EXPECT_TRUE(fs::is_empty(Path("folder")));
 
-  if (!fs::exists("/dev/full")) return;
+  if (!fs::exists("/dev/full")) return; // not on Windows
   const TRun full = Run({"build", "-o", "-"}, "1A2B3C4D\n", "/dev/full");
   EXPECT_EQ(full.code, 4);
   EXPECT_EQ(full.err,
             "prombin-cli: não foi possível escrever na saída padrão: sem espaço no dispositivo\n");
 }
 
+#ifndef _WIN32
 TEST_F(CliTest, ImageIsNotWrittenToATerminal) {
   const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal here";
@@ -314,6 +191,8 @@ TEST_F(CliTest, ImageIsNotWrittenToATerminal) {
   ::close(held);
   ::close(terminal);
 }
+
+#endif
 
 TEST_F(CliTest, AMissingInputIsOneLineAndWritesNothing) {
   WriteAll(Path("a.txt"), "1A2B3C4D\n");
@@ -417,9 +296,8 @@ TEST_F(CliTest, DumpThenBuildGivesTheSameFile) {
   }
 }
 
-// Many lines, so that lines straddle the blocks input is read in, in every
-// form a line may take; core's own functions give the expected image. A named
-// file is read twice, a pipe once, and -o FILE goes through SaveBinFile.
+// Many lines, in every form a line may take; core's own functions give the
+// expected image. A named file, a pipe, and -o FILE through core's writer.
 TEST_F(CliTest, LargeInputGivesWhatCoreGives) {
   std::mt19937 rng(7);
   const char* const digits = "0123456789ABCDEFabcdef";
@@ -451,9 +329,9 @@ TEST_F(CliTest, LargeInputGivesWhatCoreGives) {
     }
     const std::string expected = Bytes(prombin::BuildBinImage(items));
 
-    const TRun twice = Run({"build", "-m", modeName, "-o", "-", "values.txt"});
-    EXPECT_EQ(twice.code, 0) << twice.err;
-    EXPECT_TRUE(twice.out == expected);
+    const TRun named = Run({"build", "-m", modeName, "-o", "-", "values.txt"});
+    EXPECT_EQ(named.code, 0) << named.err;
+    EXPECT_TRUE(named.out == expected);
 
     const TRun piped = RunPiped({"build", "-m", modeName, "-o", "-"}, input);
     EXPECT_EQ(piped.code, 0) << piped.err;

@@ -1,0 +1,58 @@
+#pragma once
+
+// Each test runs prombin-cli in its own empty folder, with standard input from
+// a file (or an empty one) and the two outputs caught in files.
+
+#include "core/binimage.h"
+#include "tests/cli/process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace prombin::test {
+
+// Bytes as "11 AA 22", so a failure shows where two images part.
+inline std::string Hex(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!text.empty()) text += ' ';
+    text += kHex[byte >> 4];
+    text += kHex[byte & 0xF];
+  }
+  return text;
+}
+
+inline std::string Bytes(const TBinImage& image) { return {image.begin(), image.end()}; }
+
+class CliTest : public testing::Test {
+protected:
+  void SetUp() override { dir_ = NewTempFolder("prombin-cli-test-"); }
+
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
+
+  // stdoutPath replaces the caught standard output, e.g. with /dev/full.
+  TRun Run(const std::vector<std::string>& args, const std::optional<std::string>& input = {},
+           const std::filesystem::path& stdoutPath = {}) {
+    return RunProgram(PROMBIN_CLI_PATH, args, {dir_, input, false, stdoutPath, {}});
+  }
+
+  // Standard input through a pipe.
+  TRun RunPiped(const std::vector<std::string>& args, const std::string& input) {
+    return RunProgram(PROMBIN_CLI_PATH, args, {dir_, input, true, {}, {}});
+  }
+
+  std::filesystem::path dir_;
+};
+
+} // namespace prombin::test
