@@ -266,6 +266,8 @@ struct TCommandLine {
 
   TCommandLine() {
     app.formatter(PortugueseFormatter());
+    // CLI11 would take "/x" for an option on Windows; here it is always a path.
+    app.allow_windows_style_options(false);
     app.option_defaults()->group("Opções");
     app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
     app.require_subcommand(0, 1); // build and verify share their option variables

@@ -75,6 +75,15 @@ TEST_F(CliTest, InputsAreReadInOrderWithDashForStandardInput) {
   EXPECT_EQ(Hex(run.out), "11 11 11 11 22 22 22 22 33 33 33 33");
 }
 
+// A name that starts with '/' is a path, on Windows too (the root of the current drive),
+// never an option: a missing one is a missing input, not wrong usage.
+TEST_F(CliTest, NamesStartingWithASlashArePaths) {
+  const TRun run = Run({"build", "-o", "-", "/prombin-no-such-input.txt"}, "");
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.err.find("/prombin-no-such-input.txt: não foi possível abrir"), std::string::npos)
+      << run.err;
+}
+
 struct FaultCase {
   const char* target;
   const char* line;
