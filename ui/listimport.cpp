@@ -78,27 +78,22 @@ bool IsImageFile(const QString& path, std::string_view bytes) {
 TReadItems ReadImportedFile(const QString& path, TTargetDevice target, TConversionMode mode) {
   const QString nothingDone = QStringLiteral("Nada foi importado.");
   TReadItems result;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const auto unreadable = [&] {
     result.problem =
         nothingDone + QStringLiteral("\rNão foi possível ler o arquivo %1").arg(Shown(path));
     return result;
-  }
-  if (file.size() > kMaxImportBytes) {
+  };
+  const auto tooBig = [&] {
     result.problem = nothingDone + QStringLiteral("\r%1 tem mais de 16 MiB.").arg(Shown(path));
     return result;
-  }
+  };
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return unreadable();
+  if (file.size() > kMaxImportBytes) return tooBig();
   // A size of 0 says nothing for a pipe or a file of the proc file system: read one byte more.
   const QByteArray data = file.read(kMaxImportBytes + 1);
-  if (file.error() != QFileDevice::NoError) {
-    result.problem =
-        nothingDone + QStringLiteral("\rNão foi possível ler o arquivo %1").arg(Shown(path));
-    return result;
-  }
-  if (data.size() > kMaxImportBytes) {
-    result.problem = nothingDone + QStringLiteral("\r%1 tem mais de 16 MiB.").arg(Shown(path));
-    return result;
-  }
+  if (file.error() != QFileDevice::NoError) return unreadable();
+  if (data.size() > kMaxImportBytes) return tooBig();
   const std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
   const QString noValues = QStringLiteral("O arquivo %1 não tem valores.").arg(Shown(path));
 
