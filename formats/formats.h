@@ -43,6 +43,7 @@ struct TReadOptions {
   std::optional<std::uint32_t> offset; // address of the image's first byte; none: the lowest given
   std::optional<std::uint8_t> fill;    // for addresses no record gives; none: such a gap is a fault
   std::uint64_t limit = std::uint64_t{256} << 20; // the largest image (address range) taken
+  TRoomHook prepare = nullptr; // called on the image's room (and large scratch) before it is filled
 };
 
 struct TReadResult {

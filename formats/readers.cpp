@@ -94,49 +94,59 @@ std::uint8_t ByteAt(const char* hex) {
   return static_cast<std::uint8_t>(HexDigitValue(hex[0]) << 4 | HexDigitValue(hex[1]));
 }
 
-// The record's fields after its mark, as bytes, checked for hex digits and
-// length. The first byte gives the count of the bytes that follow it, less
-// countBias; the record has at least minimum bytes after the first.
+// The record's fields after its mark, as bytes. The first byte gives the
+// count of the bytes that follow it, less countBias; the record has at least
+// minimum bytes after the first. Checked: hex digits, length and the sum of
+// the bytes; a record read again after a first check is taken as it is.
 class TRecordBytes {
 public:
-  // body: the characters after the mark (markSize of them) on line.
   bool Read(const TLine& line, std::size_t markSize, std::size_t countBias, std::size_t minimum,
-            std::string& fault) {
-    const char* body = line.text + markSize;
+            bool checked, std::string& fault) {
+    body_ = line.text + markSize;
     const std::size_t digits = line.size - markSize;
-    int bad = 0;
-    for (std::size_t i = 0; i < digits; ++i) bad |= HexDigitValue(body[i]);
-    if (bad < 0) {
-      std::size_t i = 0;
-      while (HexDigitValue(body[i]) >= 0) ++i;
-      const auto c = static_cast<unsigned char>(body[i]);
-      fault = "não é hex: " +
-              (c > ' ' && c < 0x7F ? "'" + std::string(1, static_cast<char>(c)) + "'"
-                                   : "o byte " + HexText(c, 2)) +
-              " na coluna " + std::to_string(line.column + markSize + i);
-      return false;
+    if (!checked) {
+      count_ = ByteAt(body_);
+      bytes_ = 1 + count_ + countBias;
+      return true;
     }
     const std::size_t wanted = 2 * (minimum + 1);
     if (digits < wanted) {
+      if (NotHex(line, markSize, fault)) return false;
       fault = "registro curto: " + std::to_string(line.size) + " caracteres, o mínimo é " +
               std::to_string(markSize + wanted);
       return false;
     }
-    count_ = ByteAt(body);
-    const std::size_t size = markSize + 2 * (1 + count_ + countBias);
+    if ((HexDigitValue(body_[0]) | HexDigitValue(body_[1])) < 0) {
+      NotHex(line, markSize, fault);
+      return false;
+    }
+    count_ = ByteAt(body_);
+    bytes_ = 1 + count_ + countBias;
+    const std::size_t size = markSize + 2 * bytes_;
     if (line.size != size) {
+      if (NotHex(line, markSize, fault)) return false;
       fault = std::string(line.size < size ? "registro curto" : "registro longo") + ": " +
               std::to_string(line.size) + " caracteres, e o comprimento " + HexText(count_, 2) +
               " pede " + std::to_string(size);
       return false;
     }
-    body_ = body;
-    bytes_ = 1 + count_ + countBias;
+    int bad = 0;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 2 * bytes_; i += 2) {
+      const int high = HexDigitValue(body_[i]);
+      const int low = HexDigitValue(body_[i + 1]);
+      bad |= high | low;
+      sum += static_cast<unsigned>(high << 4 | low);
+    }
+    if (bad < 0) {
+      NotHex(line, markSize, fault);
+      return false;
+    }
+    sum_ = static_cast<std::uint8_t>(sum - At(bytes_ - 1));
     return true;
   }
 
   [[nodiscard]] std::uint8_t Count() const { return count_; }
-  [[nodiscard]] std::size_t Size() const { return bytes_; }
   [[nodiscard]] std::uint8_t At(std::size_t i) const { return ByteAt(body_ + 2 * i); }
   [[nodiscard]] const char* Hex(std::size_t i) const { return body_ + 2 * i; }
 
@@ -147,25 +157,36 @@ public:
     return value;
   }
 
-  // The sum of all bytes before the checksum, which is the last.
-  [[nodiscard]] std::uint8_t Sum() const {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i + 1 < bytes_; ++i) sum += At(i);
-    return static_cast<std::uint8_t>(sum);
-  }
+  // The sum of all bytes before the checksum, which is the last (when checked).
+  [[nodiscard]] std::uint8_t Sum() const { return sum_; }
 
-  [[nodiscard]] bool ChecksumIs(std::uint8_t expected, std::string& fault) const {
+  [[nodiscard]] bool ChecksumIs(std::uint8_t expected, bool checked, std::string& fault) const {
     const std::uint8_t given = At(bytes_ - 1);
-    if (given == expected) return true;
+    if (!checked || given == expected) return true;
     fault = "soma de verificação errada: o registro traz " + HexText(given, 2) + ", a conta dá " +
             HexText(expected, 2);
     return false;
   }
 
 private:
+  // The first character after the mark that is no hex digit, if any, as a fault.
+  static bool NotHex(const TLine& line, std::size_t markSize, std::string& fault) {
+    for (std::size_t i = markSize; i < line.size; ++i) {
+      const auto c = static_cast<unsigned char>(line.text[i]);
+      if (HexDigitValue(static_cast<char>(c)) >= 0) continue;
+      fault = "não é hex: " +
+              (c > ' ' && c < 0x7F ? "'" + std::string(1, static_cast<char>(c)) + "'"
+                                   : "o byte " + HexText(c, 2)) +
+              " na coluna " + std::to_string(line.column + i);
+      return true;
+    }
+    return false;
+  }
+
   const char* body_ = nullptr;
   std::uint8_t count_ = 0;
   std::size_t bytes_ = 0;
+  std::uint8_t sum_ = 0;
 };
 
 std::string PastTheEnd() { return "os dados passam do endereço 0xFFFFFFFF"; }
@@ -174,6 +195,9 @@ class TIntelHexParser {
 public:
   static constexpr bool kEndRequired = true;
 
+  // checked: false for text whose every record a first reading took.
+  explicit TIntelHexParser(bool checked) : checked_(checked) {}
+
   bool Parse(const TLine& line, TRecord& record, std::string& fault) {
     if (line.text[0] != ':') {
       fault = "a linha não começa com ':'";
@@ -181,7 +205,8 @@ public:
     }
     // Length, two address bytes, type, data, checksum.
     TRecordBytes bytes;
-    if (!bytes.Read(line, 1, 4, 4, fault) || !bytes.ChecksumIs(static_cast<std::uint8_t>(-bytes.Sum()), fault)) {
+    if (!bytes.Read(line, 1, 4, 4, checked_, fault) ||
+        !bytes.ChecksumIs(static_cast<std::uint8_t>(-bytes.Sum()), checked_, fault)) {
       return false;
     }
     const std::uint8_t count = bytes.Count();
@@ -245,6 +270,7 @@ private:
     return true;
   }
 
+  bool checked_;
   std::uint32_t base_ = 0;
   bool segmented_ = false;
 };
@@ -252,6 +278,8 @@ private:
 class TSRecordParser {
 public:
   static constexpr bool kEndRequired = false;
+
+  explicit TSRecordParser(bool checked) : checked_(checked) {}
 
   bool Parse(const TLine& line, TRecord& record, std::string& fault) {
     if (line.text[0] != 'S') {
@@ -269,8 +297,8 @@ public:
     const std::size_t width = kAddressBytes[type - '0'];
     // Count, address, data, checksum; the count covers all but itself.
     TRecordBytes bytes;
-    if (!bytes.Read(line, 2, 0, width + 1, fault) ||
-        !bytes.ChecksumIs(static_cast<std::uint8_t>(~bytes.Sum()), fault)) {
+    if (!bytes.Read(line, 2, 0, width + 1, checked_, fault) ||
+        !bytes.ChecksumIs(static_cast<std::uint8_t>(~bytes.Sum()), checked_, fault)) {
       return false;
     }
     const std::uint32_t address = bytes.Number(1, width);
@@ -314,6 +342,7 @@ public:
   }
 
 private:
+  bool checked_;
   std::uint64_t dataRecords_ = 0;
 };
 
@@ -340,6 +369,14 @@ std::uint64_t RunEnd(const std::vector<std::uint64_t>& covered, std::uint64_t si
   return std::min(at, size);
 }
 
+// size elements of value, the room shown to prepare before they are written.
+template <class TElement>
+void Allocate(std::vector<TElement>& room, std::size_t size, TElement value, TRoomHook prepare) {
+  room.reserve(size);
+  if (prepare != nullptr) prepare(room.data(), size * sizeof(TElement));
+  room.resize(size, value);
+}
+
 // Two passes over the text: the first checks every record and finds the
 // extents, so nothing is allocated for a file that is faulty or too large;
 // the second writes the data into an image of exactly that size.
@@ -353,7 +390,7 @@ TReadResult Read(std::span<const std::uint8_t> text, const TReadOptions& options
   std::optional<std::pair<std::uint64_t, std::uint64_t>> gap; // the first, while ordered
   bool ended = false;
   {
-    TParser parser;
+    TParser parser(true);
     std::string fault;
     ForEachLine(text, [&](const TLine& line, std::size_t number) {
       TRecord record;
@@ -404,9 +441,11 @@ TReadResult Read(std::span<const std::uint8_t> text, const TReadOptions& options
   };
   if (ordered && gap && !options.fill) return noFill(gap->first, gap->second);
 
-  TBinImage image(static_cast<std::size_t>(size), options.fill.value_or(0));
-  std::vector<std::uint64_t> covered(ordered ? 0 : static_cast<std::size_t>((size + 63) / 64));
-  TParser parser;
+  TBinImage image;
+  std::vector<std::uint64_t> covered;
+  Allocate(image, static_cast<std::size_t>(size), options.fill.value_or(0), options.prepare);
+  if (!ordered) Allocate(covered, static_cast<std::size_t>((size + 63) / 64), std::uint64_t{0}, options.prepare);
+  TParser parser(false);
   std::string fault;
   ForEachLine(text, [&](const TLine& line, std::size_t number) {
     TRecord record;
