@@ -36,9 +36,7 @@ struct TDevice {
   return device.words;
 }
 
-[[nodiscard]] constexpr bool IsFourBit(const TDevice& device) noexcept {
-  return device.bits == 4;
-}
+[[nodiscard]] constexpr bool IsFourBit(const TDevice& device) noexcept { return device.bits == 4; }
 
 // The byte of a blank image: 0x00 for blank 0, 0xFF for blank 1 (for a 4-bit
 // part too: a programmer reading either half takes 0xFF as the blank word F),

@@ -69,7 +69,8 @@ struct TLine {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Calls take(line, number) for each line that is not blank; stops when it returns false.
-template <class TTake> void ForEachLine(std::span<const std::uint8_t> bytes, TTake&& take) {
+template <class TTake>
+void ForEachLine(std::span<const std::uint8_t> bytes, TTake&& take) {
   const char* at = reinterpret_cast<const char*>(bytes.data());
   const char* const end = at + bytes.size();
   if (std::string_view(at, bytes.size()).starts_with(kByteOrderMark)) at += kByteOrderMark.size();
@@ -80,10 +81,9 @@ template <class TTake> void ForEachLine(std::span<const std::uint8_t> bytes, TTa
     const char* last = lineEnd;
     while (first < last && IsBlank(*first)) ++first;
     while (last > first && (IsBlank(last[-1]) || last[-1] == '\r' || last[-1] == '\x1A')) --last;
-    if (last > first &&
-        !take(TLine{first, static_cast<std::size_t>(last - first),
-                    static_cast<std::size_t>(first - at) + 1},
-              number)) {
+    if (last > first && !take(TLine{first, static_cast<std::size_t>(last - first),
+                                    static_cast<std::size_t>(first - at) + 1},
+                              number)) {
       return;
     }
     at = lineEnd + 1;
@@ -431,8 +431,8 @@ TReadResult Read(std::span<const std::uint8_t> text, const TReadOptions& options
   }
   const std::uint64_t size = high - result.start;
   if (size > options.limit) {
-    return Fault(0, "os dados ocupam " + RangeText(result.start, high - 1) + " (" +
-                        SizeText(size) + "), mais que o limite de " + SizeText(options.limit));
+    return Fault(0, "os dados ocupam " + RangeText(result.start, high - 1) + " (" + SizeText(size) +
+                        "), mais que o limite de " + SizeText(options.limit));
   }
   if (ordered && result.start < low) gap.emplace(result.start, low - 1);
   const auto noFill = [](std::uint64_t first, std::uint64_t last) {
@@ -444,7 +444,10 @@ TReadResult Read(std::span<const std::uint8_t> text, const TReadOptions& options
   TBinImage image;
   std::vector<std::uint64_t> covered;
   Allocate(image, static_cast<std::size_t>(size), options.fill.value_or(0), options.prepare);
-  if (!ordered) Allocate(covered, static_cast<std::size_t>((size + 63) / 64), std::uint64_t{0}, options.prepare);
+  if (!ordered) {
+    Allocate(covered, static_cast<std::size_t>((size + 63) / 64), std::uint64_t{0},
+             options.prepare);
+  }
   TParser parser(false);
   std::string fault;
   ForEachLine(text, [&](const TLine& line, std::size_t number) {
@@ -521,8 +524,8 @@ TReadResult ReadImage(std::span<const std::uint8_t> bytes, TFormat format,
   }
   const std::uint32_t start = options.offset.value_or(0);
   if (bytes.size() > options.limit) {
-    return Fault(0, "a imagem tem " + std::to_string(bytes.size()) + " bytes, mais que o limite de " +
-                        SizeText(options.limit));
+    return Fault(0, "a imagem tem " + std::to_string(bytes.size()) +
+                        " bytes, mais que o limite de " + SizeText(options.limit));
   }
   if (start + std::uint64_t{bytes.size()} > kAddressSpace) {
     return Fault(0, "a imagem, de " + std::to_string(bytes.size()) + " bytes a partir de " +

@@ -84,7 +84,9 @@ std::string S1(std::uint16_t address, const std::vector<std::uint8_t>& data) {
 
 std::string S3(std::uint32_t address, const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(data.size() + 5)};
-  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(address >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<std::uint8_t>(address >> shift));
+  }
   bytes.insert(bytes.end(), data.begin(), data.end());
   return Record("S3", bytes);
 }
@@ -174,7 +176,8 @@ TEST_F(SrecCatFiles, ReadBackToTheImageItWasGiven) {
       {"HEX 32-byte records, type 04, gap", "-intel -obs 32", 70000, 0x3FFF0, true, false},
       {"HEX 255-byte records", "-intel -obs 255", 5000, 0x100, false, false},
       {"HEX type 02 segments", "-intel -address-length=3 -obs 32", 150000, 0x1FFF0, false, false},
-      {"HEX type 02 segments, gap", "-intel -address-length=3 -obs 255", 70000, 0xF000, true, false},
+      {"HEX type 02 segments, gap", "-intel -address-length=3 -obs 255", 70000, 0xF000, true,
+       false},
       {"HEX without address records, shuffled", "-intel -address-length=2 -obs 16", 60000, 0,
        false, true},
       {"S1 16-byte records", "-motorola -address-length=2 -obs 16", 4000, 0, false, false},
@@ -243,8 +246,9 @@ TEST(Formats, WhatTheWritersWriteTheReadersReadBack) {
     std::size_t size;
     std::uint32_t offset;
   };
-  const Case cases[] = {{1, 0},      {16, 0},      {17, 0xFFF8}, {65536 + 5, 0x1FFF8},
-                        {300, 0xFFFFFF00 - 44}, {256, 0xFFFFFF00}, {100, 0xFFFF}};
+  const Case cases[] = {{1, 0},           {16, 0},           {17, 0xFFF8},
+                        {65536 + 5, 0x1FFF8}, {300, 0xFFFFFF00 - 44}, {256, 0xFFFFFF00},
+                        {100, 0xFFFF}};
   for (const Case& c : cases) {
     const TBinImage image = RandomImage(c.size, static_cast<unsigned>(c.size));
     const TBinImage hex = IntelHex(image, c.offset);
@@ -298,7 +302,8 @@ TEST(Formats, FaultsNameTheLineAndTheCause) {
       {"address record of 3 bytes", true, Record(":", {3, 0, 0, 4, 0, 1, 2}) + kHexEnd, 1,
        "registro de tipo 04 com 3 bytes de dados; deve ter 2"},
       {"no mark", true, data + "0400000001020304F2\n", 2, "a linha não começa com ':'"},
-      {"past 0xFFFFFFFF", true, HexUpper(0xFFFF) + HexData(0xFFF0, std::vector<std::uint8_t>(17)) + kHexEnd, 2,
+      {"past 0xFFFFFFFF", true,
+       HexUpper(0xFFFF) + HexData(0xFFF0, std::vector<std::uint8_t>(17)) + kHexEnd, 2,
        "os dados passam do endereço 0xFFFFFFFF"},
       {"below the offset", true, HexData(0x200, {1}) + HexData(0x0FF, {1}) + kHexEnd, 2,
        "dados em 0x00FF, abaixo do início 0x0100", Options(0x100, 0)},
@@ -317,7 +322,8 @@ TEST(Formats, FaultsNameTheLineAndTheCause) {
        "sem dados em 0x0012–0x001F: uma lacuna pede um valor de preenchimento"},
       {"S bad checksum", false, "S1070000010203040F\n", 1,
        "soma de verificação errada: o registro traz 0x0F, a conta dá 0xEE"},
-      {"S4 is reserved", false, S1(0, {1}) + "S403000000FC\n", 2, "tipo de registro desconhecido: S4"},
+      {"S4 is reserved", false, S1(0, {1}) + "S403000000FC\n", 2,
+       "tipo de registro desconhecido: S4"},
       {"not an S-record", false, S1(0, {1}) + ":00000001FF\n", 2, "a linha não começa com 'S'"},
       {"S and no digit", false, "SX\n", 1, "tipo de registro desconhecido: SX"},
       {"S3 short", false, "S3040000FB\n", 1, "registro curto: 10 caracteres, o mínimo é 14"},
@@ -355,7 +361,7 @@ TEST(Formats, SoundFilesInTheirUsualForms) {
   };
   const Sound cases[] = {
       {"CR LF, blank lines and blanks around records", true,
-       "\r\n" + std::string(" \t") + ":0400000001020304F2\r\n\r\n  \r\n:00000001FF \r\n", {1, 2, 3, 4}},
+       "\r\n \t:0400000001020304F2\r\n\r\n  \r\n:00000001FF \r\n", {1, 2, 3, 4}},
       {"byte order mark, lower case, Ctrl-Z, no last line end", true,
        "\xEF\xBB\xBF:0400000001020304f2\n:00000001ff\n\x1A", {1, 2, 3, 4}},
       {"same bytes twice", true, data + HexData(0x0002, {3, 4, 5}) + data + kHexEnd,
@@ -420,7 +426,8 @@ TEST(Formats, RawBinaryIsTheBytesWithinTheBounds) {
 
   result = ReadImage(Bytes(bytes), TFormat::fmBin, Options(0xFFFFFFFE, {}));
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, "a imagem, de 3 bytes a partir de 0xFFFFFFFE, passa do endereço 0xFFFFFFFF");
+  EXPECT_EQ(result.error,
+            "a imagem, de 3 bytes a partir de 0xFFFFFFFE, passa do endereço 0xFFFFFFFF");
 
   TReadOptions small;
   small.limit = 2;
@@ -447,9 +454,10 @@ TEST(Formats, RangesPastTheLimitAreRefusedWithoutTheMemory) {
 #ifndef _WIN32
   const long before = PeakKiB();
 #endif
-  for (const std::optional<std::uint8_t> fill : {std::optional<std::uint8_t>{}, std::optional<std::uint8_t>{0}}) {
-    for (const TReadResult& result :
-         {ReadIntelHex(Bytes(hex), Options({}, fill)), ReadSRecords(Bytes(srec), Options({}, fill))}) {
+  using TFill = std::optional<std::uint8_t>;
+  for (const TFill fill : {TFill{}, TFill{0}}) {
+    for (const TReadResult& result : {ReadIntelHex(Bytes(hex), Options({}, fill)),
+                                      ReadSRecords(Bytes(srec), Options({}, fill))}) {
       EXPECT_FALSE(result.ok);
       EXPECT_EQ(result.line, 0U);
       EXPECT_EQ(result.error,
