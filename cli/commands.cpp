@@ -1,10 +1,10 @@
 #include "cli/commands.h"
 
-#include "cli/formats.h"
 #include "cli/sysio.h"
 #include "core/binfile.h"
 #include "core/hexdigit.h"
 #include "facts/imagefacts.h"
+#include "formats/formats.h"
 #include "lines/dumptext.h"
 
 #include <algorithm>
@@ -65,9 +65,9 @@ TBinImage Formatted(const TBuildRequest& request, TBinImage image) {
   if (request.format != TOutputFormat::ofBin) image = Tight(image);
   switch (request.format) {
   case TOutputFormat::ofIntelHex:
-    return IntelHex(image, request.offset);
+    return formats::IntelHex(image, request.offset, &PreferLargePages);
   case TOutputFormat::ofSRecord:
-    return SRecords(image, request.offset);
+    return formats::SRecords(image, request.offset, &PreferLargePages);
   case TOutputFormat::ofBin:
     break;
   }
@@ -142,7 +142,7 @@ int RunBuild(const TBuildRequest& request) {
   TBinImage image;
   if (const int code = MakeImage(request.image, image); code != ecWritten) return code;
   if (request.format != TOutputFormat::ofBin &&
-      request.offset + image.size() > kLastAddress + 1) {
+      request.offset + image.size() > formats::kLastAddress + 1) {
     Complain("a imagem, de " + std::to_string(image.size()) + " bytes a partir de " +
              Hex(request.offset, 4) + ", passa do endereço 0xFFFFFFFF; nada foi escrito");
     return ecFaultyInput;

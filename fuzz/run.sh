@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang, ASan and UBSan in its own build folder
-# and runs it for a bounded time over the seeds in fuzz/corpus.
+# Builds the fuzz targets with clang, ASan and UBSan in their own build folder
+# and runs them one after the other for a bounded time in all, each over its
+# seeds in fuzz/corpus/TARGET.
 #   bash fuzz/run.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,15 +15,24 @@ cmake -S . -B "$build" -G Ninja \
   "-DCMAKE_CXX_FLAGS=$sanitizers -fsanitize=fuzzer-no-link" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
   -DPROMBIN_BUILD_TESTS=OFF -DPROMBIN_BUILD_BENCH=OFF -DPROMBIN_BUILD_FUZZ=ON >/dev/null
-cmake --build "$build" --target lines_fuzz
+cmake --build "$build" --target lines_fuzz formats_fuzz
 
-# New inputs go to a scratch corpus in the build folder; the seeds stay as committed.
-mkdir -p "$build/corpus"
-log="$build/lines_fuzz.log"
-if ! "$build/fuzz/lines_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$build/" "$build/corpus" fuzz/corpus >"$log" 2>&1; then
-  tail -n 60 "$log" >&2
-  echo "lines_fuzz failed; the input that broke it is in $build/crash-*" >&2
-  exit 1
-fi
-grep -E '^Done [0-9]+ runs' "$log"
+# run TARGET SECONDS [OPTIONS...]: new inputs go to a scratch corpus in the
+# build folder; the seeds stay as committed.
+run() {
+  local target=$1 time=$2
+  shift 2
+  mkdir -p "$build/corpus-$target"
+  local log="$build/${target}_fuzz.log"
+  if ! "$build/fuzz/${target}_fuzz" -max_total_time="$time" -print_final_stats=1 "$@" \
+    -artifact_prefix="$build/$target-" "$build/corpus-$target" "fuzz/corpus/$target" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    echo "${target}_fuzz failed; the input that broke it is in $build/$target-crash-*" >&2
+    exit 1
+  fi
+  echo "${target}_fuzz: $(grep -E '^Done [0-9]+ runs' "$log")"
+}
+
+run lines $((seconds / 2))
+# The readers' bound is 1 MiB there: any allocation near 64 MiB is a fault.
+run formats $((seconds - seconds / 2)) -malloc_limit_mb=64

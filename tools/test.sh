@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test under the normal
-# preset, checks the installed files and the .deb, fuzzes the CLI's line rules
-# for a short while, cross-builds for Windows and runs those tests under Wine
-# (and checks the zip and the installer), and builds and runs every test again
-# under the sanitizers.
+# preset, checks the installed files and the .deb, fuzzes the line rules and the
+# HEX and S-record readers for a short while, cross-builds for Windows and runs
+# those tests under Wine (and checks the zip and the installer), and builds and
+# runs every test again under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -21,7 +21,7 @@ run_preset dev
 echo "== install and package"
 bash packaging/check.sh build/dev
 
-echo "== fuzz (clang, ASan and UBSan, 20 s)"
+echo "== fuzz (clang, ASan and UBSan, 20 s in all)"
 bash fuzz/run.sh build/fuzz 20
 
 # Windows: the window needs a Qt for MinGW, named by PROMBIN_QT_MINGW (.ci/run

@@ -1,11 +1,10 @@
-#include "cli/formats.h"
+#include "formats/formats.h"
 
-#include "cli/sysio.h"
 #include "core/hexdigit.h"
 
 #include <algorithm>
 
-namespace prombin::cli {
+namespace prombin::formats {
 
 namespace {
 
@@ -53,11 +52,12 @@ private:
 
 // Room for records of at most perRecord characters: one per kRecordData bytes,
 // and extra more for headers and ends.
-TBinImage TextRoom(std::size_t dataBytes, std::size_t perRecord, std::size_t extra) {
+TBinImage TextRoom(std::size_t dataBytes, std::size_t perRecord, std::size_t extra,
+                   TRoomHook prepare) {
   const std::size_t size = ((dataBytes + kRecordData - 1) / kRecordData + extra) * perRecord;
   TBinImage text;
   text.reserve(size);
-  PreferLargePages(text.data(), size);
+  if (prepare != nullptr) prepare(text.data(), size);
   text.resize(size);
   return text;
 }
@@ -66,10 +66,10 @@ char* Chars(TBinImage& text) { return reinterpret_cast<char*>(text.data()); }
 
 } // namespace
 
-TBinImage IntelHex(const TBinImage& image, std::uint32_t offset) {
+TBinImage IntelHex(std::span<const std::uint8_t> image, std::uint32_t offset, TRoomHook prepare) {
   // ":LLAAAATT" + 16 bytes + checksum + CR LF = 45; one more record per 64 KiB
   // (and one for a start not on a record boundary) for the upper address.
-  TBinImage text = TextRoom(image.size(), 45, image.size() / 0x10000 * 2 + 4);
+  TBinImage text = TextRoom(image.size(), 45, image.size() / 0x10000 * 2 + 4, prepare);
   TRecordText out(Chars(text));
   std::uint64_t address = offset;
   std::uint64_t upper = 0;
@@ -100,12 +100,12 @@ TBinImage IntelHex(const TBinImage& image, std::uint32_t offset) {
   return text;
 }
 
-TBinImage SRecords(const TBinImage& image, std::uint32_t offset) {
+TBinImage SRecords(std::span<const std::uint8_t> image, std::uint32_t offset, TRoomHook prepare) {
   const std::uint64_t last = offset + std::max<std::uint64_t>(image.size(), 1) - 1;
   const int width = last <= 0xFFFF ? 2 : last <= 0xFFFFFF ? 3 : 4;
   const std::size_t records = (image.size() + kRecordData - 1) / kRecordData;
   // "S3" + count + 4 address bytes + 16 bytes + checksum + CR LF = 48.
-  TBinImage text = TextRoom(image.size(), 48, 3);
+  TBinImage text = TextRoom(image.size(), 48, 3, prepare);
   TRecordText out(Chars(text));
   out.Start('S', '0'); // header without text
   out.Number(0x030000, 3);
@@ -134,4 +134,4 @@ TBinImage SRecords(const TBinImage& image, std::uint32_t offset) {
   return text;
 }
 
-} // namespace prombin::cli
+} // namespace prombin::formats
