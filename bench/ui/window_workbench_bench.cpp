@@ -4,6 +4,7 @@
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
 #include "ui/liststatus.h"
+#include "ui/listworkbench.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,11 +58,11 @@ void BM_Paste(benchmark::State& state) {
   Show(form);
   QApplication::clipboard()->setText(Values());
   for (auto _ : state) {
-    form.actColarExecute();
+    form.Workbench().actColarExecute();
     Show(form);
     state.PauseTiming();
     if (List(form)->count() != kValues) state.SkipWithError("not all pasted");
-    form.actDesfazerExecute();
+    form.Workbench().actDesfazerExecute();
     Show(form);
     state.ResumeTiming();
   }
@@ -74,10 +75,10 @@ void BM_UndoPaste(benchmark::State& state) {
   QApplication::clipboard()->setText(Values());
   for (auto _ : state) {
     state.PauseTiming();
-    form.actColarExecute();
+    form.Workbench().actColarExecute();
     Show(form);
     state.ResumeTiming();
-    form.actDesfazerExecute();
+    form.Workbench().actDesfazerExecute();
     Show(form);
   }
 }
@@ -93,11 +94,11 @@ void BM_ImportBin(benchmark::State& state) {
   form.show();
   Show(form);
   for (auto _ : state) {
-    form.actImportarExecute();
+    form.Workbench().actImportarExecute();
     Show(form);
     state.PauseTiming();
     if (List(form)->count() != kValues) state.SkipWithError("not all imported");
-    form.actDesfazerExecute();
+    form.Workbench().actDesfazerExecute();
     Show(form);
     state.ResumeTiming();
   }
