@@ -379,9 +379,17 @@ bool TListWorkbench::FilterEvent(QObject* watched, QEvent* event) {
 
 bool TListWorkbench::FilterListEvent(QEvent* event) {
   const auto type = event->type();
+  // The view selects a pressed item that was already selected only on the
+  // release. A release that reaches it after the drag (Qt's drag loop sends
+  // it on to where it was going once the drop is done) would select whatever
+  // then lies under the pointer, or nothing: the dragged item stays selected.
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+    afterListDrag_ = false;
+  if (type == QEvent::MouseButtonRelease) return std::exchange(afterListDrag_, false);
   if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
     auto* dropping = static_cast<QDropEvent*>(event);
     if (dropping->source() == list_) {
+      afterListDrag_ = true;
       if (type != QEvent::Drop) return false; // Qt's own indicator while dragging
       DropMove(dropping);
       // Not a move for the view: it would then remove the selected item itself.

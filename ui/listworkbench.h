@@ -134,11 +134,12 @@ private:
   TErrorHandler onError_;
 
   QUndoStack* undo_;
-  bool editing_ = false;  // one of our commands is changing the list
-  bool itemsDue_ = false; // itemsChanged waits for the end of the command
-  int selectedRow_ = -1;  // the row selectedRowChanged last told
-  TListFacts facts_;      // follows every change of the list
-  QTimer* statusDue_;     // one status update after a burst of changes
+  bool editing_ = false;       // one of our commands is changing the list
+  bool itemsDue_ = false;      // itemsChanged waits for the end of the command
+  int selectedRow_ = -1;       // the row selectedRowChanged last told
+  bool afterListDrag_ = false; // since a drag from the list began, no press in it
+  TListFacts facts_;           // follows every change of the list
+  QTimer* statusDue_;          // one status update after a burst of changes
   std::vector<std::pair<QString, QString>> statusParts_; // key and text
   QList<QWidget*> fields_;
   QWidget* entry_ = nullptr;
