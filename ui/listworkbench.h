@@ -53,7 +53,8 @@ public:
 
   // A text field of the window: files dragged onto it go on to the window.
   void PassFileDrops(QWidget* field);
-  // The entry keeps Ctrl+Y for its own redo, as it keeps Ctrl+Z and Ctrl+Shift+Z.
+  // The entry keeps Ctrl+Y for its own redo, as it keeps Ctrl+Z and Ctrl+Shift+Z;
+  // files dragged onto it go on to the window too.
   void KeepRedoKey(QWidget* entry);
 
   [[nodiscard]] QListWidget* List() const { return list_; }
@@ -100,6 +101,9 @@ public Q_SLOTS:
   void actMoverBaixoExecute();
 
 Q_SIGNALS:
+  // Marks other features set on items (background, Qt::ToolTipRole) are no
+  // change of the list; an item's own tooltip shows under its number and bytes.
+
   // The items' texts or order changed: once for each command, after it; at
   // once for a change made in another way.
   void itemsChanged();
