@@ -49,3 +49,11 @@ void TMoveItem::Move(int from, int to) {
   list_->setCurrentRow(to);
   list_->scrollToItem(item);
 }
+
+TReplaceItem::TReplaceItem(QListWidget* list, int row, QString text, const QString& name)
+    : QUndoCommand(name), list_(list), row_(row), before_(list->item(row)->text()),
+      after_(std::move(text)) {}
+
+void TReplaceItem::redo() { list_->item(row_)->setText(after_); }
+
+void TReplaceItem::undo() { list_->item(row_)->setText(before_); }

@@ -52,3 +52,17 @@ private:
   int from_;
   int to_;
 };
+
+// One item's text replaced by another (a bit toggled); the selection stays as it is.
+class TReplaceItem final : public QUndoCommand {
+public:
+  TReplaceItem(QListWidget* list, int row, QString text, const QString& name);
+  void redo() override;
+  void undo() override;
+
+private:
+  QListWidget* list_;
+  int row_;
+  QString before_;
+  QString after_;
+};

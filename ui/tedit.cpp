@@ -21,7 +21,11 @@ public:
 
 } // namespace
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  // Both: a redo can shrink the text under a cursor that stays where it was.
+  connect(this, &QLineEdit::textChanged, this, &TEdit::KeepCursorInText);
+  connect(this, &QLineEdit::cursorPositionChanged, this, &TEdit::KeepCursorInText);
+}
 
 bool TEdit::upperCase() const {
   return dynamic_cast<const UpperCaseValidator*>(validator()) != nullptr;
@@ -36,6 +40,13 @@ void TEdit::setUpperCase(bool on) {
     delete validator();
     setValidator(nullptr);
   }
+}
+
+// Qt's own undo and redo can leave the cursor past the end of the text (a
+// redone clear() on Qt 6.4), and clear() does not move it back; what is typed
+// next would then go in after the spaces Qt pads the text with.
+void TEdit::KeepCursorInText() {
+  if (cursorPosition() > text().size()) setCursorPosition(static_cast<int>(text().size()));
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {

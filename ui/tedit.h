@@ -21,5 +21,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  void KeepCursorInText();
+
   bool selectOnPress_ = false;
 };

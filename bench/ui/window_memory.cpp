@@ -5,6 +5,7 @@
 
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
+#include "ui/listworkbench.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     values += QStringLiteral("%1\n").arg(i, 8, 16, QLatin1Char('0'));
   QApplication::clipboard()->setText(values);
   values.clear();
-  form.actColarExecute();
+  form.Workbench().actColarExecute();
   form.Timer1Timer();
   QCoreApplication::processEvents();
   form.repaint();

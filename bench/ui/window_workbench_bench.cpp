@@ -1,9 +1,12 @@
 // The list's workbench with a 1 MiB image: 131,072 values pasted or imported
-// until the list shows them, the paste undone, the status line recomputed.
+// until the list shows them, the paste undone, one item's text replaced (a
+// bit toggled), the status line recomputed.
 
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
+#include "ui/listcommands.h"
 #include "ui/liststatus.h"
+#include "ui/listworkbench.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,11 +60,11 @@ void BM_Paste(benchmark::State& state) {
   Show(form);
   QApplication::clipboard()->setText(Values());
   for (auto _ : state) {
-    form.actColarExecute();
+    form.Workbench().actColarExecute();
     Show(form);
     state.PauseTiming();
     if (List(form)->count() != kValues) state.SkipWithError("not all pasted");
-    form.actDesfazerExecute();
+    form.Workbench().actDesfazerExecute();
     Show(form);
     state.ResumeTiming();
   }
@@ -74,10 +77,10 @@ void BM_UndoPaste(benchmark::State& state) {
   QApplication::clipboard()->setText(Values());
   for (auto _ : state) {
     state.PauseTiming();
-    form.actColarExecute();
+    form.Workbench().actColarExecute();
     Show(form);
     state.ResumeTiming();
-    form.actDesfazerExecute();
+    form.Workbench().actDesfazerExecute();
     Show(form);
   }
 }
@@ -93,15 +96,35 @@ void BM_ImportBin(benchmark::State& state) {
   form.show();
   Show(form);
   for (auto _ : state) {
-    form.actImportarExecute();
+    form.Workbench().actImportarExecute();
     Show(form);
     state.PauseTiming();
     if (List(form)->count() != kValues) state.SkipWithError("not all imported");
-    form.actDesfazerExecute();
+    form.Workbench().actDesfazerExecute();
     Show(form);
     state.ResumeTiming();
   }
   std::remove(dialogs.path.toLocal8Bit().constData());
+}
+
+// A bit toggled in the middle of the list: one item's text replaced, until the status line is
+// current.
+void BM_ReplaceItem(benchmark::State& state) {
+  OpenFile dialogs;
+  TForm1 form(dialogs, [](std::exception_ptr) {});
+  form.show();
+  QApplication::clipboard()->setText(Values());
+  form.Workbench().actColarExecute();
+  Show(form);
+  const int row = kValues / 2;
+  bool high = false;
+  for (auto _ : state) {
+    high = !high;
+    QString text = List(form)->item(row)->text();
+    text[0] = high ? QLatin1Char('F') : QLatin1Char('0');
+    form.Workbench().Push(new TReplaceItem(List(form), row, text, QStringLiteral("alternar bit")));
+    Show(form);
+  }
 }
 
 void BM_StatusLine(benchmark::State& state) {
@@ -155,6 +178,10 @@ BENCHMARK(BM_UndoPaste)
 BENCHMARK(BM_ImportBin)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReplaceItem)
+    ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StatusLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -8,8 +8,12 @@
 #include <filesystem>
 
 int main(int argc, char** argv) {
+#ifdef PROMBIN_TEST_PLATFORM
+  qputenv("QT_QPA_PLATFORM", PROMBIN_TEST_PLATFORM); // the one these tests need
+#else
   // CTest sets the platform, but test discovery and a run by hand may not.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 #ifdef _WIN32
   const bool ownRuntime = false; // no XDG runtime directory there
   const char* runtime = "";

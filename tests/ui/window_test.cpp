@@ -59,8 +59,7 @@ protected:
   QStringList Items() {
     QStringList items;
     auto* list = Control<QListWidget>("ListBox1");
-    for (int row = 0; row < list->count(); ++row)
-      items << list->item(row)->text();
+    for (int row = 0; row < list->count(); ++row) items << list->item(row)->text();
     return items;
   }
 
@@ -240,13 +239,11 @@ TEST_F(WindowTest, FourBitTargetHidesTheEightBitDisplay) {
   Click("RB4B");
   Type("12");
   Tick();
-  for (const char* name : eightBitDisplay)
-    EXPECT_TRUE(Control(name)->isHidden()) << name;
+  for (const char* name : eightBitDisplay) EXPECT_TRUE(Control(name)->isHidden()) << name;
   EXPECT_EQ(EightBits(), QStringLiteral("1122")); // still kept current while hidden
   Click("RB8B");
   Tick();
-  for (const char* name : eightBitDisplay)
-    EXPECT_FALSE(Control(name)->isHidden()) << name;
+  for (const char* name : eightBitDisplay) EXPECT_FALSE(Control(name)->isHidden()) << name;
 }
 
 TEST_F(WindowTest, SelectionInsideTheEightBitFieldSurvivesTicks) {
@@ -273,8 +270,7 @@ TEST_F(WindowTest, CountAndEnabledStatesFollowTheList) {
 }
 
 TEST_F(WindowTest, DeleteRemovesTheSelectedItemAndTheFocusGoesToTheWindow) {
-  for (const char* entry : {"11111111", "22222222", "33333333"})
-    AddItem(entry);
+  for (const char* entry : {"11111111", "22222222", "33333333"}) AddItem(entry);
   auto* list = Control<QListWidget>("ListBox1");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->item(1)).center());
@@ -328,6 +324,46 @@ TEST_F(WindowTest, AddWithoutClearingKeepsTheEntryForAnotherAdd) {
   Click("BitBtn1");
   EXPECT_EQ(Items(), QStringList(2, QStringLiteral("00000000FFFFFFFF")));
   EXPECT_EQ(Entry(), QStringLiteral("0000FFFF"));
+}
+
+// Qt's own field, after its undo and redo, can hold a cursor past its text;
+// what is typed next then goes in after a space Qt pads with.
+TEST_F(WindowTest, EntryUndoAndRedoLeaveNoPhantomSpace) {
+  auto* entry = Control<QLineEdit>("EDT4BITS");
+  struct Row {
+    const char* name;
+    bool cursorToOne; // before the redo: then only the text changes under the cursor
+    bool menuRedo;    // the context menu's "Refazer" instead of the keys
+  };
+  const Row rows[] = {
+      {"the keys, as found", false, false},
+      {"cursor moved first", true, false},
+      {"the menu's redo", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Control<QListWidget>("ListBox1")->clear();
+    entry->setText(QString()); // and the field's own history with it
+    for (int add = 0; add < 2; ++add) {
+      Type("12345678");
+      Tick();
+      Click("BitBtn1"); // "Limpar campo de entrada ao enviar." empties the entry
+    }
+    entry->setFocus();
+    for (int undo = 0; undo < 3; ++undo) QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier);
+    if (row.cursorToOne) entry->setCursorPosition(1);
+    if (row.menuRedo) {
+      entry->redo();
+    } else {
+      QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    Click("SpeedButton1");
+    Type("12345678");
+    EXPECT_EQ(Entry(), QStringLiteral("12345678"));
+    Tick();
+    Click("BitBtn1");
+    EXPECT_EQ(Items(), QStringList(3, QStringLiteral("1122334455667788")));
+  }
 }
 
 TEST_F(WindowTest, EnterAndEscRunNoCommand) {

@@ -3,6 +3,9 @@
 
 #include "helpers.h"
 
+#include "ui/listcommands.h"
+#include "ui/listworkbench.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -17,11 +20,13 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QTranslator>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <zlib.h>
 
 #include <numeric>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -480,6 +485,94 @@ TEST_F(WorkbenchTest, EveryControlHasAnAccessibleNameAndTheMenuItsKeys) {
                    "Mover para cima Alt+Up", "Mover para baixo Alt+Down", "Apagar item Del"}));
   Paste("12345678");
   EXPECT_EQ(List()->actions().first()->text(), QStringLiteral("Desfazer colar valores"));
+}
+
+// What the features beside the list build on: one signal for each command,
+// after it; the text of one item replaced as an undoable step; marks and tips
+// on items are no change of the list.
+TEST_F(WorkbenchTest, SignalsComeOncePerCommandAndMarksAreNoChange) {
+  TListWorkbench& bench = form.Workbench();
+  QSignalSpy items(&bench, &TListWorkbench::itemsChanged);
+  QSignalSpy selected(&bench, &TListWorkbench::selectedRowChanged);
+  const auto counted = [&](const char* step, int itemSignals, QList<int> rows) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(items.count(), itemSignals);
+    QList<int> told;
+    for (const QList<QVariant>& signal : selected) told << signal.at(0).toInt();
+    EXPECT_EQ(told, rows);
+    items.clear();
+    selected.clear();
+  };
+  Target(false);
+  Paste("AAAAAAAA\nBBBBBBBB\nCCCCCCCC\n");
+  counted("paste", 1, {2});
+  QTest::keyClick(List(), Qt::Key_Up, Qt::AltModifier); // a removal and an insertion for the view
+  counted("move", 1, {1});
+  bench.Push(
+      new TReplaceItem(List(), 1, QStringLiteral("CCCCCCC8"), QStringLiteral("alternar bit")));
+  counted("replace", 1, {});
+  EXPECT_EQ(Items(), (QStringList{"AAAAAAAA", "CCCCCCC8", "BBBBBBBB"}));
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_TRUE(Status().startsWith(StatusOf(Generated()))) << Status().toStdString();
+  EXPECT_EQ(List()->actions().first()->text(), QStringLiteral("Desfazer alternar bit"));
+
+  List()->item(0)->setBackground(QColor(255, 128, 128));
+  List()->item(0)->setToolTip(QStringLiteral("lido: 00000000"));
+  counted("marks", 0, {});
+  QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+  counted("undo", 1, {});
+  EXPECT_EQ(Items(), (QStringList{"AAAAAAAA", "CCCCCCCC", "BBBBBBBB"}));
+  EXPECT_TRUE(Status().startsWith(StatusOf(Generated()))) << Status().toStdString();
+  QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+  counted("undo the move", 1, {2});
+  EXPECT_EQ(bench.UndoStack()->index(), 1); // the marks kept the history
+
+  // A change made past the commands comes at once, and the history goes.
+  List()->insertItem(0, QStringLiteral("DDDDDDDD"));
+  counted("insert past the commands", 1, {3});
+  EXPECT_EQ(bench.UndoStack()->count(), 0);
+  List()->item(0)->setText(QStringLiteral("EEEEEEEE"));
+  counted("text set past the commands", 1, {});
+  EXPECT_TRUE(Status().startsWith(StatusOf(Generated()))) << Status().toStdString();
+}
+
+TEST_F(WorkbenchTest, OtherFeaturesAddToTheStatusLineTooltipsAndMenu) {
+  TListWorkbench& bench = form.Workbench();
+  List()->addItems({"1A2B3C4D", "00000000"});
+  const QString facts = Status();
+  struct Step {
+    const char* key;
+    const char* text;
+    const char* after; // what follows the list's own facts
+  };
+  const Step steps[] = {
+      {"chip", "256 de 256 bytes", "  256 de 256 bytes"},
+      {"read", "leitura igual", "  256 de 256 bytes  leitura igual"},
+      {"chip", "excede o 82S129 em 24 bytes", "  excede o 82S129 em 24 bytes  leitura igual"},
+      {"chip", "", "  leitura igual"},
+      {"read", "", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.text);
+    bench.SetStatusPart(QString::fromLatin1(step.key), QString::fromUtf8(step.text));
+    EXPECT_EQ(Status(), facts + QString::fromUtf8(step.after));
+  }
+
+  List()->item(1)->setToolTip(QStringLiteral("lido: 00000001"));
+  const QRect rect = List()->visualItemRect(List()->item(1));
+  QHelpEvent help(QEvent::ToolTip, rect.center(), List()->viewport()->mapToGlobal(rect.center()));
+  QApplication::sendEvent(List()->viewport(), &help);
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Item 2: bytes 0x0004-0x0007\nlido: 00000001"));
+  QToolTip::hideText();
+
+  // An added action's failure reaches the window's error dialog, not Qt.
+  bench.AddSeparator();
+  QAction* action = bench.AddAction(QStringLiteral("Comparar com leitura..."),
+                                    {QKeySequence(Qt::CTRL | Qt::Key_K)}, Qt::WindowShortcut,
+                                    [] { throw std::runtime_error("leitura falhou"); });
+  EXPECT_EQ(List()->actions().last(), action);
+  QTest::keyClick(List(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.errors, QStringList{"leitura falhou"});
 }
 
 // Qt's own texts follow the system's language; the ones the window sets do not.
