@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "ui/chipchoice.h"
 #include "ui/dialogs.h"
 #include "ui/listworkbench.h"
 #include "ui/pictures.h"
@@ -76,7 +77,8 @@ void SetCaption(QLabel* label, std::string_view latin1) {
 
 TForm1::TForm1(TDialogs& dialogs, TErrorHandler onError, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), Timer1(new QTimer(this)),
-      dialogs_(dialogs), onError_(std::move(onError)) {
+      dialogs_(dialogs), onError_(std::move(onError)),
+      chip_(new TChipChoice(this)) {
   ui->setupUi(this);
   setWindowIcon(ApplicationIcon());
   ui->SpeedButton1->setIcon(KeyPicture());

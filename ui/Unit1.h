@@ -16,6 +16,7 @@
 class QAbstractButton;
 class QTimer;
 class TDialogs;
+class TChipChoice;
 class TListWorkbench;
 
 namespace Ui {
@@ -44,6 +45,8 @@ public Q_SLOTS:
 public:
   // The list, its undo stack, actions and status line.
   [[nodiscard]] TListWorkbench& Workbench() const { return *workbench_; }
+  // The chip the image is meant for; none until the user chooses one.
+  [[nodiscard]] TChipChoice& Chip() const { return *chip_; }
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -63,6 +66,7 @@ private:
   QTimer* Timer1;
   TDialogs& dialogs_;
   TErrorHandler onError_;
+  TChipChoice* chip_;
 
   // Last, so it goes first: before the controls it watches.
   std::unique_ptr<TListWorkbench> workbench_;
