@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <utility>
@@ -38,6 +39,35 @@ QString HexBytes(std::span<const std::uint8_t> bytes) {
 QString Address(std::uint64_t address) {
   return QStringLiteral("0x%1").arg(address, 4, 16, QLatin1Char('0')).toUpper().replace(
       QLatin1String("0X"), QLatin1String("0x"));
+}
+
+int Nibble(char16_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The list's image and each item's size in one pass, without a string per
+// item; false at an item that is not hex (ListImage then says which).
+bool ReadList(const QListWidget& list, TBinImage& image, std::vector<std::uint8_t>& sizes) {
+  sizes.resize(static_cast<std::size_t>(list.count()));
+  image.clear();
+  image.reserve(sizes.size() * 8);
+  for (int row = 0; row < list.count(); ++row) {
+    const QString text = list.item(row)->text();
+    const auto length = text.size();
+    const std::uint8_t size = length == 16 ? 8 : length == 8 ? 4 : 0;
+    sizes[static_cast<std::size_t>(row)] = size;
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    for (std::size_t at = 0; at < size; ++at) {
+      const int high = Nibble(chars[2 * at]);
+      const int low = Nibble(chars[2 * at + 1]);
+      if (high < 0 || low < 0) return false;
+      image.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    }
+  }
+  return true;
 }
 
 } // namespace
@@ -118,7 +148,7 @@ TReadBack::TReadBack(TListWorkbench& workbench, TChipChoice& chip, TDialogs& dia
   connect(&workbench_, &TListWorkbench::itemsChanged, this,
           [this] {
             workbench_.Guard([this] {
-              Clear();
+              Clear(true);
               UpdateActions();
             });
           });
@@ -174,12 +204,10 @@ void TReadBack::CompareWith(const QString& path) {
     return;
   }
 
-  const TBinImage expected = ChipImage(list, chip_); // throws at an item that is not hex, as Generate
-  std::vector<std::uint8_t> sizes(static_cast<std::size_t>(list.count()));
-  for (int row = 0; row < list.count(); ++row) {
-    const auto length = list.item(row)->text().size();
-    sizes[static_cast<std::size_t>(row)] = length == 16 ? 8 : length == 8 ? 4 : 0;
-  }
+  TBinImage expected;
+  std::vector<std::uint8_t> sizes;
+  if (!ReadList(list, expected, sizes)) expected = ListImage(list); // throws, as Generate
+  PadToChip(expected, chip_);
   const TReadBackResult result =
       CompareReadBack(sizes, expected, read.image, chip_.Device() ? chip_.Size() : 0, chip_.FourBit());
 
@@ -187,25 +215,42 @@ void TReadBack::CompareWith(const QString& path) {
   compared_ = true;
   const QBrush background(kDiffers);
   marks_.reserve(result.differing.size());
-  for (std::size_t i = 0; i < result.differing.size(); ++i) {
-    QListWidgetItem* item = list.item(result.differing[i]);
-    item->setData(Qt::BackgroundRole, background);
-    item->setData(Qt::ToolTipRole, result.readFor[i]);
-    marks_.emplace_back(list.model()->index(result.differing[i], 0));
+  {
+    // One repaint for every mark, not one for each: marks are no change of the list.
+    const QSignalBlocker quiet(list.model());
+    for (std::size_t i = 0; i < result.differing.size(); ++i) {
+      QListWidgetItem* item = list.item(result.differing[i]);
+      item->setData(Qt::BackgroundRole, background);
+      item->setData(Qt::ToolTipRole, result.readFor[i]);
+      marks_.push_back(result.differing[i]);
+    }
   }
+  list.viewport()->update();
   workbench_.SetStatusPart(kStatusKey, result.status);
   UpdateActions();
   if (!marks_.empty()) Select(0);
 }
 
-void TReadBack::Clear() {
+void TReadBack::Clear(bool listChanged) {
   if (!std::exchange(compared_, false)) return;
-  QAbstractItemModel* model = workbench_.List()->model();
-  for (const QPersistentModelIndex& mark : marks_) {
-    if (!mark.isValid()) continue;
-    model->setData(mark, QVariant(), Qt::BackgroundRole);
-    model->setData(mark, QVariant(), Qt::ToolTipRole);
+  QListWidget& list = *workbench_.List();
+  {
+    const QSignalBlocker quiet(list.model());
+    const auto unmark = [](QListWidgetItem* item) {
+      item->setData(Qt::BackgroundRole, QVariant());
+      item->setData(Qt::ToolTipRole, QVariant());
+    };
+    if (listChanged) {
+      // The marked items may have moved or gone: every item is looked at.
+      for (int row = 0; row < list.count(); ++row) {
+        QListWidgetItem* item = list.item(row);
+        if (item->data(Qt::BackgroundRole).isValid()) unmark(item);
+      }
+    } else {
+      for (const int row : marks_) unmark(list.item(row));
+    }
   }
+  list.viewport()->update();
   marks_.clear();
   current_ = -1;
   workbench_.SetStatusPart(kStatusKey, QString());
@@ -223,7 +268,7 @@ void TReadBack::Previous() {
 void TReadBack::Select(int mark) {
   current_ = mark;
   QListWidget& list = *workbench_.List();
-  const int row = marks_[static_cast<std::size_t>(mark)].row();
+  const int row = marks_[static_cast<std::size_t>(mark)];
   list.setCurrentRow(row);
   list.scrollToItem(list.item(row));
 }

@@ -9,7 +9,6 @@
 #include "core/binimage.h"
 
 #include <QObject>
-#include <QPersistentModelIndex>
 #include <QString>
 
 #include <cstdint>
@@ -46,8 +45,9 @@ public:
   void Compare();
   // Compares with the file at path.
   void CompareWith(const QString& path);
-  // Takes every mark away.
-  void Clear();
+  // Takes every mark away; listChanged: after a change of the list, when
+  // the marked rows may be others.
+  void Clear(bool listChanged = false);
   void Next();
   void Previous();
 
@@ -60,7 +60,7 @@ private:
   TListWorkbench& workbench_;
   TChipChoice& chip_;
   TDialogs& dialogs_;
-  std::vector<QPersistentModelIndex> marks_;
+  std::vector<int> marks_; // the marked rows, while the list is as compared
   int current_ = -1;      // the mark selected last
   bool compared_ = false; // marks or a status part are shown
   QAction* compare_;
