@@ -73,6 +73,9 @@ TChipRow::TChipRow(QWidget* window, int y, QLabel* status, TChipChoice& chip,
           [this](const QString& text) { workbench_.Guard([&] { Narrow(text); }); });
   connect(chooser_->lineEdit(), &QLineEdit::returnPressed, this,
           [this] { workbench_.Guard([&] { Take(chooser_->lineEdit()->text()); }); });
+  // Left without Enter, the chooser shows the chip still chosen, not a half-typed name.
+  connect(chooser_->lineEdit(), &QLineEdit::editingFinished, this,
+          [this] { workbench_.Guard([this] { ShowChip(); }); });
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
           [this](const QString& text) { workbench_.Guard([&] { Take(text); }); });
   connect(chooser_, &QComboBox::activated, this,

@@ -270,6 +270,13 @@ TEST_F(ChipTest, TypingNarrowsTheChooserAndEnterTakesThePart) {
   EXPECT_TRUE(dialogs.messages.first().startsWith(QStringLiteral("Chip desconhecido: 82S192.\rParecidos: 82S129")))
       << dialogs.messages.first().toStdString();
 
+  // Left without Enter: the chip stays, and the chooser says which.
+  Chooser()->lineEdit()->setFocus();
+  QTest::keyClicks(Chooser()->lineEdit(), QStringLiteral("27C"));
+  List()->setFocus();
+  EXPECT_EQ(form.Chip().Device()->part, "82S123");
+  EXPECT_EQ(Chooser()->currentText(), QStringLiteral("82S123"));
+
   ChooseChip("");
   EXPECT_EQ(form.Chip().Device(), nullptr);
   EXPECT_EQ(Chooser()->currentText(), QStringLiteral("(nenhum)"));
