@@ -43,11 +43,11 @@ QString BlankText(std::optional<std::uint8_t> blank) {
 
 TChipRow::TChipRow(QWidget* window, int y, QLabel* status, TChipChoice& chip,
                    TListWorkbench& workbench, TDialogs& dialogs, QAbstractButton* eightBits)
-    : QObject(window), chip_(chip), workbench_(workbench), dialogs_(dialogs),
-      eightBits_(eightBits), label_(new QLabel(QStringLiteral("&Chip:"), window)),
-      chooser_(new QComboBox(window)), completer_(new QCompleter(this)),
-      narrowed_(new QStringListModel(this)), blankLabel_(new QLabel(QStringLiteral("Branco:"), window)),
-      blank_(new QComboBox(window)), status_(status) {
+    : QObject(window), chip_(chip), workbench_(workbench), dialogs_(dialogs), eightBits_(eightBits),
+      label_(new QLabel(QStringLiteral("&Chip:"), window)), chooser_(new QComboBox(window)),
+      completer_(new QCompleter(this)), narrowed_(new QStringListModel(this)),
+      blankLabel_(new QLabel(QStringLiteral("Branco:"), window)), blank_(new QComboBox(window)),
+      status_(status) {
   label_->setObjectName(QStringLiteral("LBCHIP"));
   label_->setAccessibleName(QStringLiteral("Rótulo do chip"));
   label_->setGeometry(16, y + 4, 48, 15);
@@ -55,15 +55,16 @@ TChipRow::TChipRow(QWidget* window, int y, QLabel* status, TChipChoice& chip,
 
   chooser_->setObjectName(QStringLiteral("CBCHIP"));
   chooser_->setAccessibleName(QStringLiteral("Chip"));
-  chooser_->setToolTip(QStringLiteral(
-      "O chip a gravar: digite parte do nome para filtrar, Enter escolhe.\n"
-      "\"(nenhum)\": o arquivo tem só os itens da lista."));
+  chooser_->setToolTip(
+      QStringLiteral("O chip a gravar: digite parte do nome para filtrar, Enter escolhe.\n"
+                     "\"(nenhum)\": o arquivo tem só os itens da lista."));
   chooser_->setGeometry(64, y, 160, 23);
   chooser_->setEditable(true);
   chooser_->setInsertPolicy(QComboBox::NoInsert);
   chooser_->setMaxVisibleItems(20);
   chooser_->addItem(kNone);
-  for (const catalogue::TDevice& device : catalogue::Devices()) chooser_->addItem(Name(device.part));
+  for (const catalogue::TDevice& device : catalogue::Devices())
+    chooser_->addItem(Name(device.part));
   // The completer offers the parts whose names (any of them) hold the text typed.
   completer_->setModel(narrowed_);
   completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
@@ -87,9 +88,9 @@ TChipRow::TChipRow(QWidget* window, int y, QLabel* status, TChipChoice& chip,
   blankLabel_->setBuddy(blank_);
   blank_->setObjectName(QStringLiteral("CBBRANCO"));
   blank_->setAccessibleName(QStringLiteral("Valor de branco"));
-  blank_->setToolTip(QStringLiteral(
-      "O byte de um chip virgem, que preenche o arquivo até o tamanho do chip:\n"
-      "00 na maioria das PROMs bipolares, FF nas EPROMs. Vazio: não se sabe."));
+  blank_->setToolTip(
+      QStringLiteral("O byte de um chip virgem, que preenche o arquivo até o tamanho do chip:\n"
+                     "00 na maioria das PROMs bipolares, FF nas EPROMs. Vazio: não se sabe."));
   blank_->setGeometry(292, y, 56, 23);
   blank_->addItems({QString(), QStringLiteral("00"), QStringLiteral("FF")});
   connect(blank_, &QComboBox::activated, this, [this](int row) {

@@ -69,8 +69,9 @@ std::optional<QString> TSystemDialogs::ExecuteOpen() {
   QFileDialog dialog(nullptr, QStringLiteral("Importar arquivo"), lastFolder_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({QStringLiteral("Valores, imagens .BIN, HEX ou S-record (*.txt *.TXT *.bin *.BIN "
-                                        "*.hex *.HEX *.ihx *.s19 *.s28 *.s37 *.srec *.mot)"),
+  dialog.setNameFilters({QStringLiteral("Valores, imagens .BIN, HEX ou S-record (*.txt *.TXT "
+                                        "*.bin *.BIN *.hex *.HEX *.ihx *.s19 *.s28 *.s37 *.srec "
+                                        "*.mot)"),
                          QStringLiteral("Todos os arquivos (*)")});
 #ifndef Q_OS_WIN
   dialog.setOption(QFileDialog::DontUseNativeDialog);

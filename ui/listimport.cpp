@@ -122,7 +122,8 @@ TReadItems ReadImportedFile(const QString& path, TTargetDevice target, TConversi
   }
   const QString noValues = QStringLiteral("O arquivo %1 não tem valores.").arg(Shown(path));
 
-  if (!records.ok && !IsImageFile(path, bytes)) return ReadValueLines(bytes, target, mode, nothingDone, noValues);
+  if (!records.ok && !IsImageFile(path, bytes))
+    return ReadValueLines(bytes, target, mode, nothingDone, noValues);
 
   const std::size_t perItem = lines::ItemBytes(target);
   if (bytes.size() % perItem != 0) {

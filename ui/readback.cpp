@@ -37,8 +37,10 @@ QString HexBytes(std::span<const std::uint8_t> bytes) {
 }
 
 QString Address(std::uint64_t address) {
-  return QStringLiteral("0x%1").arg(address, 4, 16, QLatin1Char('0')).toUpper().replace(
-      QLatin1String("0X"), QLatin1String("0x"));
+  return QStringLiteral("0x%1")
+      .arg(address, 4, 16, QLatin1Char('0'))
+      .toUpper()
+      .replace(QLatin1String("0X"), QLatin1String("0x"));
 }
 
 int Nibble(char16_t c) {
@@ -88,9 +90,12 @@ TReadBackResult CompareReadBack(std::span<const std::uint8_t> itemSizes,
     if (!same) {
       result.differing.push_back(static_cast<int>(row));
       const std::size_t got = read.size() > offset ? std::min(end, read.size()) - offset : 0;
-      QString tip = QStringLiteral("Lido: ") + HexBytes(read.subspan(std::min(offset, read.size()), got));
-      if (got == 0) tip = QStringLiteral("Lido: nada (a leitura acaba antes)");
-      else if (got < size) tip += QStringLiteral(" (a leitura acaba aqui)");
+      QString tip =
+          QStringLiteral("Lido: ") + HexBytes(read.subspan(std::min(offset, read.size()), got));
+      if (got == 0)
+        tip = QStringLiteral("Lido: nada (a leitura acaba antes)");
+      else if (got < size)
+        tip += QStringLiteral(" (a leitura acaba aqui)");
       result.readFor.push_back(tip);
     }
     offset = end;
@@ -100,11 +105,11 @@ TReadBackResult CompareReadBack(std::span<const std::uint8_t> itemSizes,
     result.status = QStringLiteral("leitura igual");
   } else {
     const auto count = result.differing.size();
-    result.status = QStringLiteral("leitura: %1 %2 (primeiro: item %3)")
-                        .arg(count)
-                        .arg(count == 1 ? QStringLiteral("item difere")
-                                        : QStringLiteral("itens diferem"))
-                        .arg(result.differing.front() + 1);
+    result.status =
+        QStringLiteral("leitura: %1 %2 (primeiro: item %3)")
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("item difere") : QStringLiteral("itens diferem"))
+            .arg(result.differing.front() + 1);
   }
   // Past the list lies the chip's blank padding: a byte there that is not
   // blank was burnt by something else.
@@ -141,17 +146,16 @@ TReadBack::TReadBack(TListWorkbench& workbench, TChipChoice& chip, TDialogs& dia
   previous_ = workbench_.AddAction(QStringLiteral("Diferença anterior"),
                                    {QKeySequence(Qt::SHIFT | Qt::Key_F8)}, Qt::WindowShortcut,
                                    [this] { Previous(); });
-  clear_ = workbench_.AddAction(QStringLiteral("Limpar marcas da leitura"),
-                                {QKeySequence(Qt::Key_Escape)}, Qt::WidgetShortcut,
-                                [this] { Clear(); });
+  clear_ =
+      workbench_.AddAction(QStringLiteral("Limpar marcas da leitura"),
+                           {QKeySequence(Qt::Key_Escape)}, Qt::WidgetShortcut, [this] { Clear(); });
   // The marks belong to the list as it was compared: any change takes them away.
-  connect(&workbench_, &TListWorkbench::itemsChanged, this,
-          [this] {
-            workbench_.Guard([this] {
-              Clear(true);
-              UpdateActions();
-            });
-          });
+  connect(&workbench_, &TListWorkbench::itemsChanged, this, [this] {
+    workbench_.Guard([this] {
+      Clear(true);
+      UpdateActions();
+    });
+  });
   UpdateActions();
 }
 
@@ -198,8 +202,8 @@ void TReadBack::CompareWith(const QString& path) {
   options.limit = static_cast<std::uint64_t>(kMaxImportBytes);
   formats::TReadResult read = formats::ReadImage(bytes, format, options);
   if (!read.ok) {
-    const QString where =
-        read.line > 0 ? QStringLiteral("%1:%2: ").arg(shown).arg(read.line) : shown + QStringLiteral(": ");
+    const QString where = read.line > 0 ? QStringLiteral("%1:%2: ").arg(shown).arg(read.line)
+                                        : shown + QStringLiteral(": ");
     dialogs_.ShowMessage(nothing + where + QString::fromStdString(read.error));
     return;
   }
@@ -208,8 +212,8 @@ void TReadBack::CompareWith(const QString& path) {
   std::vector<std::uint8_t> sizes;
   if (!ReadList(list, expected, sizes)) expected = ListImage(list); // throws, as Generate
   PadToChip(expected, chip_);
-  const TReadBackResult result =
-      CompareReadBack(sizes, expected, read.image, chip_.Device() ? chip_.Size() : 0, chip_.FourBit());
+  const TReadBackResult result = CompareReadBack(
+      sizes, expected, read.image, chip_.Device() ? chip_.Size() : 0, chip_.FourBit());
 
   Clear();
   compared_ = true;

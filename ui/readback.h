@@ -61,8 +61,8 @@ private:
   TChipChoice& chip_;
   TDialogs& dialogs_;
   std::vector<int> marks_; // the marked rows, while the list is as compared
-  int current_ = -1;      // the mark selected last
-  bool compared_ = false; // marks or a status part are shown
+  int current_ = -1;       // the mark selected last
+  bool compared_ = false;  // marks or a status part are shown
   QAction* compare_;
   QAction* next_;
   QAction* previous_;

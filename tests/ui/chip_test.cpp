@@ -154,13 +154,13 @@ TEST_F(ChipTest, TheRowStartsWithNoChipAndTheWindowAsBefore) {
 
 struct GenerateRow {
   const char* name;
-  const char* typed;       // into the chooser, then Enter
-  const char* blank;       // the user's own blank, or nullptr
-  bool startFourBits;      // the "4 bits" target before the chip is chosen
-  const char* part;        // what the chooser then shows
-  const char* blankShown;  // the blank box then
-  bool eightBitsAfter;     // the "8 bits" target afterwards
-  Bytes expected;          // Generate's file for k8 added after the choice
+  const char* typed;      // into the chooser, then Enter
+  const char* blank;      // the user's own blank, or nullptr
+  bool startFourBits;     // the "4 bits" target before the chip is chosen
+  const char* part;       // what the chooser then shows
+  const char* blankShown; // the blank box then
+  bool eightBitsAfter;    // the "8 bits" target afterwards
+  Bytes expected;         // Generate's file for k8 added after the choice
 };
 
 class GenerateWithChip : public ChipTest, public ::testing::WithParamInterface<GenerateRow> {};
@@ -183,20 +183,20 @@ TEST_P(GenerateWithChip, PadsToTheChipWithItsBlank) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, GenerateWithChip,
-    ::testing::Values(
-        GenerateRow{"none", "(nenhum)", nullptr, false, "(nenhum)", "", true, k8Bytes},
-        GenerateRow{"blank0", "82S123", nullptr, false, "82S123", "00", true,
-                    Joined(k8Bytes, Repeated(24, 0x00))},
-        GenerateRow{"blankF", "TBP28L22", nullptr, false, "TBP28L22", "FF", true,
-                    Joined(k8Bytes, Repeated(248, 0xFF))},
-        GenerateRow{"makersName", "n82s129n", nullptr, true, "82S129", "00", true,
-                    Joined(k8Bytes, Repeated(248, 0x00))},
-        GenerateRow{"eightBitPartKeepsTarget", "27C16-15", nullptr, true, "2716", "FF", false,
-                    Joined(k8Bytes, Repeated(2040, 0xFF))},
-        GenerateRow{"blankChangedByUser", "2716", "00", false, "2716", "00", true,
-                    Joined(k8Bytes, Repeated(2040, 0x00))},
-        GenerateRow{"unknownBlankGiven", "82S181", "FF", false, "82S181", "FF", true,
-                    Joined(k8Bytes, Repeated(1016, 0xFF))}),
+    ::testing::Values(GenerateRow{"none", "(nenhum)", nullptr, false, "(nenhum)", "", true,
+                                  k8Bytes},
+                      GenerateRow{"blank0", "82S123", nullptr, false, "82S123", "00", true,
+                                  Joined(k8Bytes, Repeated(24, 0x00))},
+                      GenerateRow{"blankF", "TBP28L22", nullptr, false, "TBP28L22", "FF", true,
+                                  Joined(k8Bytes, Repeated(248, 0xFF))},
+                      GenerateRow{"makersName", "n82s129n", nullptr, true, "82S129", "00", true,
+                                  Joined(k8Bytes, Repeated(248, 0x00))},
+                      GenerateRow{"eightBitPartKeepsTarget", "27C16-15", nullptr, true, "2716",
+                                  "FF", false, Joined(k8Bytes, Repeated(2040, 0xFF))},
+                      GenerateRow{"blankChangedByUser", "2716", "00", false, "2716", "00", true,
+                                  Joined(k8Bytes, Repeated(2040, 0x00))},
+                      GenerateRow{"unknownBlankGiven", "82S181", "FF", false, "82S181", "FF", true,
+                                  Joined(k8Bytes, Repeated(1016, 0xFF))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChipTest, ExactFitAndOverflowAndUnknownBlankAreRefusedBeforeTheDialog) {
@@ -214,9 +214,9 @@ TEST_F(ChipTest, ExactFitAndOverflowAndUnknownBlankAreRefusedBeforeTheDialog) {
   EXPECT_TRUE(Generated().empty());
   EXPECT_FALSE(fs::exists(folder.path() / ("gen" + std::to_string(files) + ".bin")));
   EXPECT_TRUE(dialogs.proposedNames.isEmpty()); // no save dialog
-  EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral(
-                                  "A imagem tem 36 bytes e o 82S123 guarda 32 bytes.\r"
-                                  "Nenhum arquivo foi gravado.")});
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral("A imagem tem 36 bytes e o 82S123 guarda 32 bytes.\r"
+                                       "Nenhum arquivo foi gravado.")});
 
   ChooseChip("82S181"); // blank unconfirmed
   EXPECT_EQ(BlankBox()->currentText(), QString());
@@ -225,9 +225,9 @@ TEST_F(ChipTest, ExactFitAndOverflowAndUnknownBlankAreRefusedBeforeTheDialog) {
   dialogs.messages.clear();
   EXPECT_TRUE(Generated().empty());
   EXPECT_TRUE(dialogs.proposedNames.isEmpty());
-  EXPECT_EQ(dialogs.messages,
-            QStringList{QStringLiteral("O valor de branco do 82S181 não é conhecido.\r"
-                                       "Escolha 00 ou FF em \"Branco:\"; nenhum arquivo foi gravado.")});
+  EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral(
+                                  "O valor de branco do 82S181 não é conhecido.\r"
+                                  "Escolha 00 ou FF em \"Branco:\"; nenhum arquivo foi gravado.")});
 }
 
 TEST_F(ChipTest, FitNamesTheFirstPackedItemOfAFourBitPart) {
@@ -267,7 +267,8 @@ TEST_F(ChipTest, TypingNarrowsTheChooserAndEnterTakesThePart) {
   EXPECT_EQ(form.Chip().Device()->part, "82S123"); // kept
   EXPECT_EQ(Chooser()->currentText(), QStringLiteral("82S123"));
   ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_TRUE(dialogs.messages.first().startsWith(QStringLiteral("Chip desconhecido: 82S192.\rParecidos: 82S129")))
+  EXPECT_TRUE(dialogs.messages.first().startsWith(
+      QStringLiteral("Chip desconhecido: 82S192.\rParecidos: 82S129")))
       << dialogs.messages.first().toStdString();
 
   // Left without Enter: the chip stays, and the chooser says which.
@@ -306,8 +307,7 @@ TEST_P(ExportTest, SrecCatReadsBackWhatGenerateWrites) {
   dialogs.messages.clear();
   QTest::keyClick(List(), Qt::Key_E, Qt::ControlModifier);
   ASSERT_TRUE(fs::exists(folder.path() / row.file)); // the name as typed, nothing added
-  EXPECT_EQ(dialogs.messages,
-            QStringList{QStringLiteral("Arquivo salvo em:\r") + File(row.file)});
+  EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Arquivo salvo em:\r") + File(row.file)});
   SrecCat(Quoted(row.file) + " " + row.srecInput, Quoted("back.bin") + " -binary");
   EXPECT_EQ(ReadBytes(folder.path() / "back.bin"), generated);
 }
@@ -334,7 +334,8 @@ TEST_F(ChipTest, ExportIsDisabledWhileTheListIsEmptyAndNeverReplacesAFile) {
   dialogs.exportChoice = TExportChoice{File("kept.hex"), false};
   form.Export().Export();
   EXPECT_EQ(ReadBytes(folder.path() / "kept.hex"), Bytes{'x'});
-  EXPECT_EQ(dialogs.messages.back(), QStringLiteral("Este arquivo já existe.\rEscolha outro nome."));
+  EXPECT_EQ(dialogs.messages.back(),
+            QStringLiteral("Este arquivo já existe.\rEscolha outro nome."));
 
   ChooseChip("82S131"); // no blank known: refused before the dialog
   dialogs.exportChoice = TExportChoice{File("never.hex"), false};
@@ -397,10 +398,23 @@ TEST_P(ImportTest, SrecCatFilesWithAGap) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ImportTest,
     ::testing::Values(
-        ImportRow{"hexBlank0", "82S123", "-intel", {k8, "0000000000000000", "FEDCBA9876543210"}, nullptr},
-        ImportRow{"srecBlankF", "2716", "-motorola", {k8, "FFFFFFFFFFFFFFFF", "FEDCBA9876543210"}, nullptr},
-        ImportRow{"hexNoChip", nullptr, "-intel", {}, ": sem dados em 0x0008–0x000F: uma lacuna pede um valor de preenchimento"},
-        ImportRow{"srecNoBlank", "82S131", "-motorola", {}, ": sem dados em 0x0008–0x000F: uma lacuna pede um valor de preenchimento"}),
+        ImportRow{
+            "hexBlank0", "82S123", "-intel", {k8, "0000000000000000", "FEDCBA9876543210"}, nullptr},
+        ImportRow{"srecBlankF",
+                  "2716",
+                  "-motorola",
+                  {k8, "FFFFFFFFFFFFFFFF", "FEDCBA9876543210"},
+                  nullptr},
+        ImportRow{"hexNoChip",
+                  nullptr,
+                  "-intel",
+                  {},
+                  ": sem dados em 0x0008–0x000F: uma lacuna pede um valor de preenchimento"},
+        ImportRow{"srecNoBlank",
+                  "82S131",
+                  "-motorola",
+                  {},
+                  ": sem dados em 0x0008–0x000F: uma lacuna pede um valor de preenchimento"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChipTest, ImportOfAWholeHexFileWithoutChipAndOfAFaultyOne) {
@@ -472,25 +486,51 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, CompareTest,
     ::testing::Values(
         CompareRow{"equal", nullptr, {kA, kB}, Joined(kABytes, kBBytes), "leitura igual", {}},
-        CompareRow{"oneItemOff", nullptr, {kA, kB, kA},
+        CompareRow{"oneItemOff",
+                   nullptr,
+                   {kA, kB, kA},
                    Joined(Joined(kABytes, Repeated(8, 0x23)), kABytes),
-                   "leitura: 1 item difere (primeiro: item 2)", {1}},
-        CompareRow{"highHalvesF", "82S129", {kZ},
-                   Joined(Bytes{0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8}, Repeated(248, 0xF0)),
-                   "leitura igual", {}},
-        CompareRow{"lowHalfOff", "82S129", {kZ, kZ},
+                   "leitura: 1 item difere (primeiro: item 2)",
+                   {1}},
+        CompareRow{
+            "highHalvesF",
+            "82S129",
+            {kZ},
+            Joined(Bytes{0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8}, Repeated(248, 0xF0)),
+            "leitura igual",
+            {}},
+        CompareRow{"lowHalfOff",
+                   "82S129",
+                   {kZ, kZ},
                    Joined(Joined(kZBytes, Bytes{1, 2, 3, 4, 5, 6, 7, 0xF9}), Repeated(240, 0)),
-                   "leitura: 1 item difere (primeiro: item 2)", {1}},
-        CompareRow{"shorter", nullptr, {kA, kB, kA}, Joined(kABytes, Bytes{0x22, 0x22}),
-                   "leitura: 2 itens diferem (primeiro: item 2); a leitura tem 10 bytes, a imagem 24",
-                   {1, 2}},
-        CompareRow{"longer", nullptr, {kA}, Joined(kABytes, kBBytes),
-                   "leitura igual; a leitura tem 16 bytes, a imagem 8", {}},
-        CompareRow{"nonBlankPastTheList", "82S123", {kA},
-                   Joined(Joined(kABytes, Repeated(4, 0)), Joined(Bytes{0x40, 0, 0x01}, Repeated(17, 0))),
-                   "leitura igual; 2 bytes não brancos depois da lista (primeiro em 0x000C)", {}},
-        CompareRow{"chipReadTooShort", "82S123", {kA}, kABytes,
-                   "leitura igual; a leitura tem 8 bytes, a imagem 32", {}}),
+                   "leitura: 1 item difere (primeiro: item 2)",
+                   {1}},
+        CompareRow{
+            "shorter",
+            nullptr,
+            {kA, kB, kA},
+            Joined(kABytes, Bytes{0x22, 0x22}),
+            "leitura: 2 itens diferem (primeiro: item 2); a leitura tem 10 bytes, a imagem 24",
+            {1, 2}},
+        CompareRow{"longer",
+                   nullptr,
+                   {kA},
+                   Joined(kABytes, kBBytes),
+                   "leitura igual; a leitura tem 16 bytes, a imagem 8",
+                   {}},
+        CompareRow{
+            "nonBlankPastTheList",
+            "82S123",
+            {kA},
+            Joined(Joined(kABytes, Repeated(4, 0)), Joined(Bytes{0x40, 0, 0x01}, Repeated(17, 0))),
+            "leitura igual; 2 bytes não brancos depois da lista (primeiro em 0x000C)",
+            {}},
+        CompareRow{"chipReadTooShort",
+                   "82S123",
+                   {kA},
+                   kABytes,
+                   "leitura igual; a leitura tem 8 bytes, a imagem 32",
+                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChipTest, F8GoesThroughTheMarksAndAChangeOrEscTakesThemAway) {
