@@ -24,14 +24,18 @@ namespace {
 const QColor kDiffers(255, 128, 128); // the entry's colour while incomplete
 const QString kStatusKey = QStringLiteral("leitura");
 
-QString HexBytes(std::span<const std::uint8_t> bytes) {
+// "Lido: 11 AA 22": one allocation, as every item of a wrong chip may get one.
+QString ReadTip(std::span<const std::uint8_t> bytes) {
   static const char digits[] = "0123456789ABCDEF";
-  QString text;
-  text.reserve(static_cast<qsizetype>(bytes.size() * 3));
+  static const char prefix[] = "Lido:";
+  constexpr qsizetype kPrefix = sizeof prefix - 1;
+  QString text(kPrefix + static_cast<qsizetype>(bytes.size()) * 3, Qt::Uninitialized);
+  QChar* out = text.data();
+  for (qsizetype i = 0; i < kPrefix; ++i) *out++ = QLatin1Char(prefix[i]);
   for (const std::uint8_t byte : bytes) {
-    if (!text.isEmpty()) text += QLatin1Char(' ');
-    text += QLatin1Char(digits[byte >> 4]);
-    text += QLatin1Char(digits[byte & 0x0F]);
+    *out++ = QLatin1Char(' ');
+    *out++ = QLatin1Char(digits[byte >> 4]);
+    *out++ = QLatin1Char(digits[byte & 0x0F]);
   }
   return text;
 }
@@ -90,13 +94,13 @@ TReadBackResult CompareReadBack(std::span<const std::uint8_t> itemSizes,
     if (!same) {
       result.differing.push_back(static_cast<int>(row));
       const std::size_t got = read.size() > offset ? std::min(end, read.size()) - offset : 0;
-      QString tip =
-          QStringLiteral("Lido: ") + HexBytes(read.subspan(std::min(offset, read.size()), got));
-      if (got == 0)
-        tip = QStringLiteral("Lido: nada (a leitura acaba antes)");
-      else if (got < size)
-        tip += QStringLiteral(" (a leitura acaba aqui)");
-      result.readFor.push_back(tip);
+      if (got == 0) {
+        result.readFor.push_back(QStringLiteral("Lido: nada (a leitura acaba antes)"));
+      } else {
+        QString tip = ReadTip(read.subspan(offset, got));
+        if (got < size) tip += QStringLiteral(" (a leitura acaba aqui)");
+        result.readFor.push_back(std::move(tip));
+      }
     }
     offset = end;
   }
@@ -212,7 +216,7 @@ void TReadBack::CompareWith(const QString& path) {
   std::vector<std::uint8_t> sizes;
   if (!ReadList(list, expected, sizes)) expected = ListImage(list); // throws, as Generate
   PadToChip(expected, chip_);
-  const TReadBackResult result = CompareReadBack(
+  TReadBackResult result = CompareReadBack(
       sizes, expected, read.image, chip_.Device() ? chip_.Size() : 0, chip_.FourBit());
 
   Clear();
@@ -225,7 +229,7 @@ void TReadBack::CompareWith(const QString& path) {
     for (std::size_t i = 0; i < result.differing.size(); ++i) {
       QListWidgetItem* item = list.item(result.differing[i]);
       item->setData(Qt::BackgroundRole, background);
-      item->setData(Qt::ToolTipRole, result.readFor[i]);
+      item->setData(Qt::ToolTipRole, std::move(result.readFor[i]));
       marks_.push_back(result.differing[i]);
     }
   }
