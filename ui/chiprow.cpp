@@ -11,6 +11,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QStringListModel>
 
@@ -70,6 +71,7 @@ TChipRow::TChipRow(QWidget* window, int y, QLabel* status, TChipChoice& chip,
   completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
   completer_->setCaseSensitivity(Qt::CaseInsensitive);
   chooser_->setCompleter(completer_);
+  Narrow(QString());
   connect(chooser_->lineEdit(), &QLineEdit::textEdited, this,
           [this](const QString& text) { workbench_.Guard([&] { Narrow(text); }); });
   connect(chooser_->lineEdit(), &QLineEdit::returnPressed, this,
@@ -118,6 +120,12 @@ void TChipRow::Narrow(const QString& typed) {
   for (const catalogue::TDevice* device : catalogue::MatchDevices(typed.toStdString()))
     names << Name(device->part);
   narrowed_->setStringList(names);
+  // Shown from the key that narrows, whatever the completer made of the list before it.
+  if (names.isEmpty() || !chooser_->lineEdit()->hasFocus()) {
+    completer_->popup()->hide();
+  } else {
+    completer_->complete();
+  }
 }
 
 void TChipRow::Take(const QString& typed) {

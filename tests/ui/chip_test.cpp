@@ -11,6 +11,7 @@
 #include "ui/readback.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
@@ -251,6 +252,7 @@ TEST_F(ChipTest, TypingNarrowsTheChooserAndEnterTakesThePart) {
   Chooser()->lineEdit()->setFocus();
   Chooser()->lineEdit()->clear();
   QTest::keyClicks(Chooser()->lineEdit(), QStringLiteral("82s12"));
+  EXPECT_TRUE(Chooser()->completer()->popup()->isVisible());
   EXPECT_EQ(offered(), (QStringList{"82S123", "82S129"}));
   QTest::keyClicks(Chooser()->lineEdit(), QStringLiteral("9"));
   EXPECT_EQ(offered(), QStringList{"82S129"});
