@@ -13,8 +13,10 @@
 #include "catalogue/catalogue.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,8 +132,12 @@ void BM_NarrowKey(benchmark::State& state) {
   TForm1 form(dialogs, [](std::exception_ptr) {});
   Prepare(form, false);
   QLineEdit* edit = form.ChipRow().Chooser()->lineEdit();
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
   edit->setFocus();
   edit->clear();
+  QCoreApplication::processEvents();
+  if (!edit->hasFocus()) state.SkipWithError("the chooser has no focus: no popup would show");
   const auto key = [&](Qt::Key code, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
     QApplication::sendEvent(edit, &press);
@@ -140,6 +146,7 @@ void BM_NarrowKey(benchmark::State& state) {
   };
   key(Qt::Key_2, QStringLiteral("2"));
   QCoreApplication::processEvents();
+  if (!form.ChipRow().Chooser()->completer()->popup()->isVisible()) state.SkipWithError("no popup");
   for (auto _ : state) {
     key(Qt::Key_7, QStringLiteral("7"));
     QCoreApplication::processEvents();
