@@ -77,11 +77,13 @@ template <class Visit> void TBitsLayout::ForEachRow(const QRect& rect, Visit&& v
   const std::int64_t lines = (words_ + WordsPerLine() - 1) / WordsPerLine();
   const std::int64_t lastLine = std::min(bottom / pitchY, lines - 1);
   const std::int64_t lastColumn = std::min<std::int64_t>(right / pitchX, perLine_ - 1);
+  // An area that starts in the gap after a glyph begins with the next one.
+  const std::int64_t firstColumn = left / pitchX + (left % pitchX >= BlockWidth() ? 1 : 0);
   for (std::int64_t line = top / pitchY; line <= lastLine; ++line) {
     const std::int64_t y = line * pitchY;
     const std::int64_t firstRow = std::clamp<std::int64_t>((top - y) / metrics_.cell, 0, group_);
     const std::int64_t lastRow = std::clamp<std::int64_t>((bottom - y) / metrics_.cell, -1, group_ - 1);
-    for (std::int64_t column = left / pitchX; column <= lastColumn; ++column) {
+    for (std::int64_t column = firstColumn; column <= lastColumn; ++column) {
       const std::int64_t first = (line * perLine_ + column) * group_;
       for (std::int64_t row = firstRow; row <= lastRow && first + row < words_; ++row)
         visit(first + row);

@@ -100,7 +100,8 @@ void TBitsView::Ensure() {
   stale_ = false;
   image_.Rebuild(*list_, chip_);
   addressDigits_ = 4;
-  for (std::int64_t last = image_.Size() - 1; last >> (4 * addressDigits_) != 0;) ++addressDigits_;
+  const std::int64_t last = std::max<std::int64_t>(0, image_.Size() - 1);
+  while (addressDigits_ < 16 && last >> (4 * addressDigits_) != 0) ++addressDigits_;
   const QFontMetrics metrics = fontMetrics();
   const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
   const int bits = image_.FourBit() ? 4 : 8;
