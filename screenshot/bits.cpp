@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
   });
   form.show();
   // P, R, O, M, B, I, N: one glyph a 16-digit item.
-  for (const char* glyph : {"7C66667C60606000", "7C66667C6C666600", "3C66666666663C00",
-                            "63777F6B63636300", "7C66667C66667C00", "3C18181818183C00",
-                            "6676767E6E666600"})
+  for (const char* glyph :
+       {"7C66667C60606000", "7C66667C6C666600", "3C66666666663C00", "63777F6B63636300",
+        "7C66667C66667C00", "3C18181818183C00", "6676767E6E666600"})
     form.Workbench().Append(QString::fromLatin1(glyph));
   form.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(2);
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 TBitsCommand::TBitsCommand(QListWidget* list, int row, QString text, int stroke)
-    : QUndoCommand(QStringLiteral("alternar bit")), list_(list), stroke_(stroke),
-      changes_{{row, list->item(row)->text(), std::move(text)}} {}
+    : QUndoCommand(QStringLiteral("alternar bit")), list_(list),
+      stroke_(stroke), changes_{{row, list->item(row)->text(), std::move(text)}} {}
 
 void TBitsCommand::redo() {
   for (const TChange& change : changes_) list_->item(change.row)->setText(change.after);

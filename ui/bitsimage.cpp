@@ -12,7 +12,9 @@ namespace {
 
 std::int64_t EncodedSize(qsizetype length) { return length == 16 ? 8 : length == 8 ? 4 : 0; }
 
-int Digit(QChar c) { return c.unicode() < 128 ? prombin::HexDigitValue(static_cast<char>(c.unicode())) : -1; }
+int Digit(QChar c) {
+  return c.unicode() < 128 ? prombin::HexDigitValue(static_cast<char>(c.unicode())) : -1;
+}
 
 } // namespace
 
@@ -28,11 +30,14 @@ void TBitsImage::Rebuild(const QListWidget& list, const TChipChoice& chip) {
   }
   starts_[Index(count)] = size;
   const std::int64_t padded =
-      chip.Device() != nullptr && chip.Blank() ? std::max<std::int64_t>(size, static_cast<std::int64_t>(chip.Size())) : size;
+      chip.Device() != nullptr && chip.Blank()
+          ? std::max<std::int64_t>(size, static_cast<std::int64_t>(chip.Size()))
+          : size;
   bytes_.assign(Index(padded), chip.Blank().value_or(0));
   unknown_.clear();
   hex_.assign(Index(count), true);
-  for (int row = 0; row < count; ++row) hex_[Index(row)] = Decode(texts[Index(row)], starts_[Index(row)]);
+  for (int row = 0; row < count; ++row)
+    hex_[Index(row)] = Decode(texts[Index(row)], starts_[Index(row)]);
   fourBit_ = chip.FourBit();
 }
 
@@ -40,7 +45,8 @@ bool TBitsImage::Patch(const QListWidget& list, int first, int last) {
   for (int row = first; row <= last; ++row) {
     if (EncodedSize(list.item(row)->text().size()) != ItemBytes(row)) return false;
   }
-  for (int row = first; row <= last; ++row) hex_[Index(row)] = Decode(list.item(row)->text(), ItemStart(row));
+  for (int row = first; row <= last; ++row)
+    hex_[Index(row)] = Decode(list.item(row)->text(), ItemStart(row));
   return true;
 }
 

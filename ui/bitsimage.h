@@ -43,8 +43,9 @@ private:
   bool Decode(const QString& text, std::int64_t start);
 
   std::vector<std::uint8_t> bytes_;
-  std::vector<bool> unknown_;         // per byte; empty while every item is hex
-  std::vector<std::int64_t> starts_ = std::vector<std::int64_t>(1, 0); // each item's first byte, then the end of the list's bytes
-  std::vector<bool> hex_;             // per item
+  std::vector<bool> unknown_; // per byte; empty while every item is hex
+  std::vector<std::int64_t> starts_ =
+      std::vector<std::int64_t>(1, 0); // each item's first byte, then the end of the list's bytes
+  std::vector<bool> hex_;              // per item
   bool fourBit_ = false;
 };

@@ -13,7 +13,8 @@ int Clamped(std::int64_t value) {
 
 TBitsLayout::TBitsLayout(std::int64_t words, int bits, int glyphHeight, int perLine,
                          TBitsMetrics metrics)
-    : words_(std::max<std::int64_t>(0, words)), bits_(bits), group_(glyphHeight > 0 ? glyphHeight : 1),
+    : words_(std::max<std::int64_t>(0, words)), bits_(bits),
+      group_(glyphHeight > 0 ? glyphHeight : 1),
       perLine_(glyphHeight > 0 ? std::max(1, perLine) : 1),
       rowGap_(glyphHeight > 0 ? std::max(4, metrics.cell / 2) : 0),
       columnGap_(glyphHeight > 0 ? metrics.cell : 0), metrics_(metrics) {}
@@ -36,8 +37,7 @@ QPoint TBitsLayout::RowOrigin(std::int64_t address) const {
   const std::int64_t line = glyph / perLine_;
   const std::int64_t column = glyph % perLine_;
   const std::int64_t x = metrics_.margin + column * (BlockWidth() + columnGap_);
-  const std::int64_t y = metrics_.margin +
-                         line * (std::int64_t{group_} * metrics_.cell + rowGap_) +
+  const std::int64_t y = metrics_.margin + line * (std::int64_t{group_} * metrics_.cell + rowGap_) +
                          (address % group_) * metrics_.cell;
   return {Clamped(x), Clamped(y)};
 }

@@ -82,7 +82,8 @@ template <class Visit> void TBitsLayout::ForEachRow(const QRect& rect, Visit&& v
   for (std::int64_t line = top / pitchY; line <= lastLine; ++line) {
     const std::int64_t y = line * pitchY;
     const std::int64_t firstRow = std::clamp<std::int64_t>((top - y) / metrics_.cell, 0, group_);
-    const std::int64_t lastRow = std::clamp<std::int64_t>((bottom - y) / metrics_.cell, -1, group_ - 1);
+    const std::int64_t lastRow =
+        std::clamp<std::int64_t>((bottom - y) / metrics_.cell, -1, group_ - 1);
     for (std::int64_t column = firstColumn; column <= lastColumn; ++column) {
       const std::int64_t first = (line * perLine_ + column) * group_;
       for (std::int64_t row = firstRow; row <= lastRow && first + row < words_; ++row)

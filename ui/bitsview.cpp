@@ -47,7 +47,8 @@ TBitsView::TBitsView(TListWorkbench& workbench, TChipChoice& chip, QWidget* pare
           [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
             if (TextRoles(roles)) Guard([&] { TextsChanged(first.row(), last.row()); });
           });
-  connect(&workbench, &TListWorkbench::itemsChanged, this, [this] { Guard([this] { ItemsChanged(); }); });
+  connect(&workbench, &TListWorkbench::itemsChanged, this,
+          [this] { Guard([this] { ItemsChanged(); }); });
   connect(&workbench, &TListWorkbench::selectedRowChanged, this,
           [this](int row) { Guard([&] { SelectedRowChanged(row); }); });
   connect(&chip, &TChipChoice::changed, this, [this] { Guard([this] { Reload(); }); });
@@ -108,7 +109,8 @@ void TBitsView::Ensure() {
   layout_ = TBitsLayout(image_.Size(), bits, glyphHeight_, perLine_,
                         {std::max(12, metrics.height() + 2), digit * addressDigits_,
                          digit * (bits / 4), std::max(4, digit / 2)});
-  cursor_.address = std::clamp<std::int64_t>(cursor_.address, 0, std::max<std::int64_t>(0, image_.Size() - 1));
+  cursor_.address =
+      std::clamp<std::int64_t>(cursor_.address, 0, std::max<std::int64_t>(0, image_.Size() - 1));
   cursor_.bit = std::clamp(cursor_.bit, 0, bits - 1);
   UpdateScrollBars();
 }
@@ -173,7 +175,8 @@ void TBitsView::StartCursor() {
 void TBitsView::SetCursor(std::int64_t address, int bit) {
   Ensure();
   UpdateRow(cursor_.address);
-  cursor_.address = std::clamp<std::int64_t>(address, 0, std::max<std::int64_t>(0, image_.Size() - 1));
+  cursor_.address =
+      std::clamp<std::int64_t>(address, 0, std::max<std::int64_t>(0, image_.Size() - 1));
   cursor_.bit = std::clamp(bit, 0, layout_.Bits() - 1);
   UpdateRow(cursor_.address);
   if (image_.Size() > 0) {
@@ -184,10 +187,14 @@ void TBitsView::SetCursor(std::int64_t address, int bit) {
     const QRect seen(Offset(), viewport()->size());
     QScrollBar* vertical = verticalScrollBar();
     QScrollBar* horizontal = horizontalScrollBar();
-    if (target.top() < seen.top()) vertical->setValue(target.top());
-    else if (target.bottom() > seen.bottom()) vertical->setValue(target.bottom() - seen.height() + 1);
-    if (target.left() < seen.left()) horizontal->setValue(target.left());
-    else if (target.right() > seen.right()) horizontal->setValue(target.right() - seen.width() + 1);
+    if (target.top() < seen.top())
+      vertical->setValue(target.top());
+    else if (target.bottom() > seen.bottom())
+      vertical->setValue(target.bottom() - seen.height() + 1);
+    if (target.left() < seen.left())
+      horizontal->setValue(target.left());
+    else if (target.right() > seen.right())
+      horizontal->setValue(target.right() - seen.width() + 1);
   }
   emit cursorMoved();
 }
@@ -247,7 +254,8 @@ void TBitsView::paintEvent(QPaintEvent* event) {
       }
       // Padding and greyed rows: their address and value in grey.
       painter.setPen(row >= 0 && !grey ? palette().text().color() : kGreyText);
-      text = QString::number(address, 16).toUpper().rightJustified(addressDigits_, QLatin1Char('0'));
+      text =
+          QString::number(address, 16).toUpper().rightJustified(addressDigits_, QLatin1Char('0'));
       painter.drawText(layout_.AddressRect(address), Qt::AlignRight | Qt::AlignVCenter, text);
       if (!known) {
         text = bits == 4 ? QStringLiteral("?") : QStringLiteral("??");
@@ -279,12 +287,24 @@ void TBitsView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
       ToggleCursor();
       return;
-    case Qt::Key_Left: ++bit; break;
-    case Qt::Key_Right: --bit; break;
-    case Qt::Key_Up: --address; break;
-    case Qt::Key_Down: ++address; break;
-    case Qt::Key_PageUp: address -= page; break;
-    case Qt::Key_PageDown: address += page; break;
+    case Qt::Key_Left:
+      ++bit;
+      break;
+    case Qt::Key_Right:
+      --bit;
+      break;
+    case Qt::Key_Up:
+      --address;
+      break;
+    case Qt::Key_Down:
+      ++address;
+      break;
+    case Qt::Key_PageUp:
+      address -= page;
+      break;
+    case Qt::Key_PageDown:
+      address += page;
+      break;
     case Qt::Key_Home:
       bit = layout_.Bits() - 1;
       if (control) address = 0;

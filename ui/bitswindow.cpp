@@ -24,6 +24,7 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
       PorLinha(new QSpinBox(this)), LBCURSOR(new QLabel(this)) {
   setObjectName(QStringLiteral("Bits"));
   setWindowTitle(QStringLiteral("Bits"));
+  setAccessibleName(QStringLiteral("Bits"));
   // Closing the main window ends the program even while this one is open.
   setAttribute(Qt::WA_QuitOnClose, false);
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -40,6 +41,7 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
   PorLinha->setEnabled(false);
   PorLinha->setAccessibleName(QStringLiteral("Por linha"));
   LBCURSOR->setObjectName(QStringLiteral("LBCURSOR"));
+  LBCURSOR->setAccessibleName(QStringLiteral("Cursor"));
 
   auto* settings = new QHBoxLayout;
   auto* altura = new QLabel(QStringLiteral("Altura:"), this);
@@ -57,9 +59,12 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
   layout->addWidget(view_, 1);
   layout->addWidget(LBCURSOR);
 
-  connect(Altura, &QSpinBox::valueChanged, this, [this] { workbench_.Guard([this] { GlyphsChanged(); }); });
-  connect(PorLinha, &QSpinBox::valueChanged, this, [this] { workbench_.Guard([this] { GlyphsChanged(); }); });
-  connect(view_, &TBitsView::cursorMoved, this, [this] { workbench_.Guard([this] { ShowCursor(); }); });
+  connect(Altura, &QSpinBox::valueChanged, this,
+          [this] { workbench_.Guard([this] { GlyphsChanged(); }); });
+  connect(PorLinha, &QSpinBox::valueChanged, this,
+          [this] { workbench_.Guard([this] { GlyphsChanged(); }); });
+  connect(view_, &TBitsView::cursorMoved, this,
+          [this] { workbench_.Guard([this] { ShowCursor(); }); });
 
   // Undo and redo here are the list's, as in the main window.
   const auto add = [this](const QList<QKeySequence>& keys, auto handler) {
@@ -80,7 +85,8 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
 
 void TBitsWindow::Follow(const QList<QAbstractButton*>& buttons) {
   for (QAbstractButton* button : buttons) {
-    connect(button, &QAbstractButton::toggled, this, [this] { workbench_.Guard([this] { view_->Reload(); }); });
+    connect(button, &QAbstractButton::toggled, this,
+            [this] { workbench_.Guard([this] { view_->Reload(); }); });
   }
 }
 

@@ -90,15 +90,17 @@ void BM_PaintScreenful(benchmark::State& state) {
   TBitsWindow* window = OpenBits(*form);
   if (state.range(0) > 0) {
     window->findChild<QSpinBox*>(QStringLiteral("Altura"))->setValue(8);
-    window->findChild<QSpinBox*>(QStringLiteral("PorLinha"))->setValue(static_cast<int>(state.range(0)));
+    window->findChild<QSpinBox*>(QStringLiteral("PorLinha"))
+        ->setValue(static_cast<int>(state.range(0)));
   }
   TBitsView* view = window->View();
   view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
   QCoreApplication::processEvents();
   for (auto _ : state) view->viewport()->repaint();
   std::int64_t rows = 0;
-  view->Layout().ForEachRow(view->viewport()->rect().translated(0, view->verticalScrollBar()->value()),
-                            [&](std::int64_t) { ++rows; });
+  view->Layout().ForEachRow(
+      view->viewport()->rect().translated(0, view->verticalScrollBar()->value()),
+      [&](std::int64_t) { ++rows; });
   state.counters["rows"] = static_cast<double>(rows);
 }
 
@@ -138,9 +140,21 @@ void BM_ToggleKeyToList(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PaintScreenful)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ToggleKeyToList)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintScreenful)
+    ->Arg(0)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ToggleKeyToList)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ToggleKey)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void Report(const char* when) {
@@ -184,7 +198,8 @@ int Memory(bool with) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) return Memory(std::strcmp(argv[2], "with") == 0);
+  if (argc == 3 && std::strcmp(argv[1], "--memory") == 0)
+    return Memory(std::strcmp(argv[2], "with") == 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

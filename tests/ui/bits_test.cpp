@@ -14,9 +14,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QUndoStack>
 
@@ -92,8 +92,9 @@ protected:
 
   // The colour at the middle of a bit's square as the window paints it.
   static QColor Square(TBitsView* view, std::int64_t address, int bit) {
-    const QPoint at = view->Layout().BitRect(address, bit).center() -
-                      QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    const QPoint at =
+        view->Layout().BitRect(address, bit).center() -
+        QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
     return view->viewport()->grab().toImage().pixelColor(at);
   }
 
@@ -124,7 +125,8 @@ QString CrcPart(const Bytes& image) {
 
 QString Hex(const Bytes& bytes) {
   QString text;
-  for (unsigned char byte : bytes) text += QString::number(byte, 16).toUpper().rightJustified(2, '0');
+  for (unsigned char byte : bytes)
+    text += QString::number(byte, 16).toUpper().rightJustified(2, '0');
   return text;
 }
 
@@ -136,6 +138,11 @@ TEST_F(BitsTest, CtrlBOpensOrRaisesAndEscapeCloses) {
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Bits"));
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    const QString name = control->objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
+    EXPECT_FALSE(control->accessibleName().isEmpty()) << name.toStdString();
+  }
   // The highest bit of the selected item's first word.
   EXPECT_EQ(window->View()->Cursor().address, 8);
   EXPECT_EQ(window->View()->Cursor().bit, 7);
@@ -159,9 +166,15 @@ TEST_F(BitsTest, EachBitOfAnItemToggledDownToGeneratedBytes) {
   };
   const Row rows[] = {
       {"8 digits", "1A2B3C4D", false, true, {0x1A, 0x2B, 0x3C, 0x4D}},
-      {"16 digits, replicated", "1A2B3C4D", true, true,
+      {"16 digits, replicated",
+       "1A2B3C4D",
+       true,
+       true,
        {0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0xDD}},
-      {"16 digits, zero filled", "1A2B3C4D", true, false,
+      {"16 digits, zero filled",
+       "1A2B3C4D",
+       true,
+       false,
        {0x01, 0x0A, 0x02, 0x0B, 0x03, 0x0C, 0x04, 0x0D}},
   };
   TBitsWindow* window = OpenBits();
@@ -215,12 +228,9 @@ TEST_F(BitsTest, ToggleIsUndoneAndRedoneFromEitherWindow) {
     QString text;
   };
   const Step steps[] = {
-      {true, Qt::CTRL | Qt::Key_Z, plain},
-      {false, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, toggled},
-      {false, Qt::CTRL | Qt::Key_Z, plain},
-      {true, Qt::CTRL | Qt::Key_Y, toggled},
-      {false, Qt::CTRL | Qt::Key_Z, plain},
-      {false, Qt::CTRL | Qt::Key_Y, toggled},
+      {true, Qt::CTRL | Qt::Key_Z, plain},  {false, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, toggled},
+      {false, Qt::CTRL | Qt::Key_Z, plain}, {true, Qt::CTRL | Qt::Key_Y, toggled},
+      {false, Qt::CTRL | Qt::Key_Z, plain}, {false, Qt::CTRL | Qt::Key_Y, toggled},
   };
   for (const Step& step : steps) {
     QWidget* target = step.mainWindow ? static_cast<QWidget*>(List()) : view;
@@ -314,7 +324,7 @@ TEST(BitsLayout, GlyphsOfAFontPutEachAddressUnderItsCell) {
     std::int64_t address;
   };
   const Row rows[] = {
-      {0, 0, 0, 7, 0}, {0, 0, 7, 0, 7}, {0, 1, 0, 7, 8}, {0, 1, 3, 4, 11},
+      {0, 0, 0, 7, 0},  {0, 0, 7, 0, 7},  {0, 1, 0, 7, 8},  {0, 1, 3, 4, 11},
       {1, 0, 0, 0, 16}, {1, 1, 7, 7, 31}, {1, 0, 5, 2, 21},
   };
   for (const Row& row : rows) {
@@ -346,7 +356,8 @@ TEST(BitsLayout, RowsVisitedAreThoseMeetingTheArea) {
       {"glyphs of 7, 3 a line, last one short", TBitsLayout(100, 8, 7, 3, metrics)},
       {"4-bit words in glyphs of 5", TBitsLayout(61, 4, 5, 4, metrics)},
   };
-  const QRect areas[] = {{0, 0, 300, 100}, {50, 30, 120, 200}, {130, 91, 400, 7}, {0, 500, 900, 900}};
+  const QRect areas[] = {
+      {0, 0, 300, 100}, {50, 30, 120, 200}, {130, 91, 400, 7}, {0, 500, 900, 900}};
   for (const Row& row : rows) {
     for (const QRect& area : areas) {
       SCOPED_TRACE(testing::Message() << row.name << ", area at " << area.x() << ',' << area.y());
@@ -354,7 +365,8 @@ TEST(BitsLayout, RowsVisitedAreThoseMeetingTheArea) {
       for (std::int64_t address = 0; address < row.layout.Words(); ++address)
         if (row.layout.RowRect(address).intersects(area)) expected.insert(address);
       std::set<std::int64_t> visited;
-      row.layout.ForEachRow(area, [&](std::int64_t address) { EXPECT_TRUE(visited.insert(address).second); });
+      row.layout.ForEachRow(
+          area, [&](std::int64_t address) { EXPECT_TRUE(visited.insert(address).second); });
       EXPECT_EQ(visited, expected);
     }
   }
@@ -468,15 +480,24 @@ TEST_F(BitsTest, KeysMoveTheCursor) {
     int bit;
   };
   const Row rows[] = {
-      {Qt::Key_Right, {}, 0, 6},   {Qt::Key_End, {}, 0, 0},   {Qt::Key_Right, {}, 0, 0},
-      {Qt::Key_Down, {}, 1, 0},    {Qt::Key_Home, {}, 1, 7},  {Qt::Key_Left, {}, 1, 7},
-      {Qt::Key_Up, {}, 0, 7},      {Qt::Key_Up, {}, 0, 7},    {Qt::Key_PageDown, {}, page, 7},
-      {Qt::Key_PageUp, {}, 0, 7},  {Qt::Key_End, Qt::ControlModifier, 511, 0},
-      {Qt::Key_Down, {}, 511, 0},  {Qt::Key_Home, Qt::ControlModifier, 0, 7},
+      {Qt::Key_Right, {}, 0, 6},
+      {Qt::Key_End, {}, 0, 0},
+      {Qt::Key_Right, {}, 0, 0},
+      {Qt::Key_Down, {}, 1, 0},
+      {Qt::Key_Home, {}, 1, 7},
+      {Qt::Key_Left, {}, 1, 7},
+      {Qt::Key_Up, {}, 0, 7},
+      {Qt::Key_Up, {}, 0, 7},
+      {Qt::Key_PageDown, {}, page, 7},
+      {Qt::Key_PageUp, {}, 0, 7},
+      {Qt::Key_End, Qt::ControlModifier, 511, 0},
+      {Qt::Key_Down, {}, 511, 0},
+      {Qt::Key_Home, Qt::ControlModifier, 0, 7},
   };
   for (const Row& row : rows) {
     QTest::keyClick(view, row.key, row.modifiers);
-    EXPECT_EQ(view->Cursor().address, row.address) << QKeySequence(row.key).toString().toStdString();
+    EXPECT_EQ(view->Cursor().address, row.address)
+        << QKeySequence(row.key).toString().toStdString();
     EXPECT_EQ(view->Cursor().bit, row.bit) << QKeySequence(row.key).toString().toStdString();
   }
   // The cursor's item is the list's selected one, and the cursor stays in view.
