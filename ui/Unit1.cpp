@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "ui/bitswindow.h"
 #include "ui/chipchoice.h"
 #include "ui/dialogs.h"
 #include "ui/listworkbench.h"
@@ -10,6 +11,7 @@
 #include "core/entry.h"
 #include "prombin_version.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -104,6 +106,12 @@ TForm1::TForm1(TDialogs& dialogs, TErrorHandler onError, QWidget* parent)
   workbench_->KeepRedoKey(ui->EDT4BITS);
   workbench_->PassFileDrops(ui->EDTBIN);
 
+  auto* openBits = new QAction(this);
+  openBits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  openBits->setShortcutContext(Qt::WindowShortcut);
+  addAction(openBits);
+  connect(openBits, &QAction::triggered, this, [this] { Guard(&TForm1::OpenBits); });
+
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(5);
   connect(Timer1, &QTimer::timeout, this, [this] { Guard(&TForm1::Timer1Timer); });
@@ -176,6 +184,14 @@ void TForm1::btngerabinClick() {
     dialogs_.ShowMessage(kNotSavedMessage);
     break;
   }
+}
+
+void TForm1::OpenBits() {
+  if (bits_ == nullptr) {
+    bits_ = new TBitsWindow(*workbench_, *chip_, this);
+    bits_->Follow({ui->RB4B, ui->RB8B, ui->RBDADO, ui->RBZERO});
+  }
+  bits_->Open();
 }
 
 void TForm1::Button1Click() { dialogs_.ShowMessage(kAboutMessage); }
