@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "ui/bitswindow.h"
 #include "ui/chipchoice.h"
 #include "ui/chipexport.h"
 #include "ui/chiprow.h"
@@ -13,6 +14,7 @@
 #include "core/entry.h"
 #include "prombin_version.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -118,6 +120,11 @@ TForm1::TForm1(TDialogs& dialogs, TErrorHandler onError, QWidget* parent)
                                                                         : TTargetDevice::td8Bits));
   });
   readBack_ = new TReadBack(*workbench_, *chip_, dialogs_);
+  auto* openBits = new QAction(this);
+  openBits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  openBits->setShortcutContext(Qt::WindowShortcut);
+  addAction(openBits);
+  connect(openBits, &QAction::triggered, this, [this] { Guard(&TForm1::OpenBits); });
 
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(5);
@@ -202,6 +209,14 @@ void TForm1::btngerabinClick() {
     dialogs_.ShowMessage(kNotSavedMessage);
     break;
   }
+}
+
+void TForm1::OpenBits() {
+  if (bits_ == nullptr) {
+    bits_ = new TBitsWindow(*workbench_, *chip_, this);
+    bits_->Follow({ui->RB4B, ui->RB8B, ui->RBDADO, ui->RBZERO});
+  }
+  bits_->Open();
 }
 
 void TForm1::Button1Click() { dialogs_.ShowMessage(kAboutMessage); }

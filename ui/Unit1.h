@@ -16,6 +16,7 @@
 
 class QAbstractButton;
 class QTimer;
+class TBitsWindow;
 class TDialogs;
 class TChipChoice;
 class TChipExport;
@@ -69,12 +70,15 @@ private:
   void SetEnabled(QWidget* control, bool enabled);
   void SetVisible(QWidget* control, bool visible);
   void FocusWindowIfInside(QWidget* control);
+  // Ctrl+B: the bits window, made the first time.
+  void OpenBits();
 
   std::unique_ptr<Ui::TForm1> ui;
   QTimer* Timer1;
   TDialogs& dialogs_;
   TErrorHandler onError_;
   TChipChoice* chip_;
+  TBitsWindow* bits_ = nullptr;
 
   // Last, so it goes first: before the controls it watches.
   std::unique_ptr<TListWorkbench> workbench_;

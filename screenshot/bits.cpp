@@ -1,0 +1,59 @@
+// Renders the bits window offscreen with a small 8×8 font in the list, glyphs
+// four to a line, and saves it as a PNG for the README.
+//   prombin-bits-screenshot [OUT.png]    (default docs/bits.png)
+
+#include "ui/Unit1.h"
+#include "ui/bitsview.h"
+#include "ui/bitswindow.h"
+#include "ui/dialogs.h"
+#include "ui/listworkbench.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("prombin"));
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/bits.png");
+
+  TSystemDialogs dialogs; // never opened
+  TForm1 form(dialogs, [](std::exception_ptr) {
+    std::fputs("prombin-bits-screenshot: a handler failed\n", stderr);
+    std::exit(1);
+  });
+  form.show();
+  // P, R, O, M, B, I, N: one glyph a 16-digit item.
+  for (const char* glyph :
+       {"7C66667C60606000", "7C66667C6C666600", "3C66666666663C00", "63777F6B63636300",
+        "7C66667C66667C00", "3C18181818183C00", "6676767E6E666600"})
+    form.Workbench().Append(QString::fromLatin1(glyph));
+  form.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(2);
+
+  auto* window = new TBitsWindow(form.Workbench(), form.Chip(), &form);
+  window->Open();
+  window->findChild<QSpinBox*>(QStringLiteral("Altura"))->setValue(8);
+  window->findChild<QSpinBox*>(QStringLiteral("PorLinha"))->setValue(4);
+  TBitsView* view = window->View();
+  view->SetCursor(2 * 8 + 3, 5);
+  // Wide and tall enough for the whole picture, without scroll bars.
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QCoreApplication::processEvents();
+  const QSize picture = view->Layout().Size();
+  window->resize(window->size() + picture - view->viewport()->size() + QSize(2, 2));
+  QCoreApplication::processEvents();
+
+  const QImage shot = window->grab().toImage();
+  if (shot.isNull() || !shot.save(out, "PNG")) {
+    std::fprintf(stderr, "prombin-bits-screenshot: could not write %s\n", qPrintable(out));
+    return 1;
+  }
+  std::printf("%s: %dx%d\n", qPrintable(out), shot.width(), shot.height());
+  return 0;
+}

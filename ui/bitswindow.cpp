@@ -1,0 +1,129 @@
+#include "ui/bitswindow.h"
+
+#include "ui/bitsview.h"
+#include "ui/listworkbench.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// The lowest value of "Altura" stands for no glyphs.
+constexpr int kNoGlyphs = 4;
+
+} // namespace
+
+TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* parent)
+    : QWidget(parent, Qt::Window), workbench_(workbench),
+      view_(new TBitsView(workbench, chip, this)), Altura(new QSpinBox(this)),
+      PorLinha(new QSpinBox(this)), LBCURSOR(new QLabel(this)) {
+  setObjectName(QStringLiteral("Bits"));
+  setWindowTitle(QStringLiteral("Bits"));
+  setAccessibleName(QStringLiteral("Bits"));
+  // Closing the main window ends the program even while this one is open.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  view_->setObjectName(QStringLiteral("BitsView"));
+  view_->setAccessibleName(QStringLiteral("Bits da imagem"));
+
+  Altura->setObjectName(QStringLiteral("Altura"));
+  Altura->setRange(kNoGlyphs, 32);
+  Altura->setSpecialValueText(QStringLiteral("nenhuma"));
+  Altura->setAccessibleName(QStringLiteral("Altura"));
+  PorLinha->setObjectName(QStringLiteral("PorLinha"));
+  PorLinha->setRange(1, 32);
+  PorLinha->setValue(4);
+  PorLinha->setEnabled(false);
+  PorLinha->setAccessibleName(QStringLiteral("Por linha"));
+  LBCURSOR->setObjectName(QStringLiteral("LBCURSOR"));
+  LBCURSOR->setAccessibleName(QStringLiteral("Cursor"));
+
+  auto* settings = new QHBoxLayout;
+  auto* altura = new QLabel(QStringLiteral("Altura:"), this);
+  altura->setBuddy(Altura);
+  auto* porLinha = new QLabel(QStringLiteral("Por linha:"), this);
+  porLinha->setBuddy(PorLinha);
+  settings->addWidget(altura);
+  settings->addWidget(Altura);
+  settings->addSpacing(12);
+  settings->addWidget(porLinha);
+  settings->addWidget(PorLinha);
+  settings->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(settings);
+  layout->addWidget(view_, 1);
+  layout->addWidget(LBCURSOR);
+
+  connect(Altura, &QSpinBox::valueChanged, this,
+          [this] { workbench_.Guard([this] { GlyphsChanged(); }); });
+  connect(PorLinha, &QSpinBox::valueChanged, this,
+          [this] { workbench_.Guard([this] { GlyphsChanged(); }); });
+  connect(view_, &TBitsView::cursorMoved, this,
+          [this] { workbench_.Guard([this] { ShowCursor(); }); });
+
+  // Undo and redo here are the list's, as in the main window.
+  const auto add = [this](const QList<QKeySequence>& keys, auto handler) {
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, handler] { workbench_.Guard(handler); });
+    addAction(action);
+  };
+  add({QKeySequence::Undo}, [this] { workbench_.actDesfazerExecute(); });
+  add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+      [this] { workbench_.actRefazerExecute(); });
+  add({QKeySequence(Qt::Key_Escape)}, [this] { close(); });
+
+  setFocusProxy(view_);
+  resize(420, 520);
+}
+
+void TBitsWindow::Follow(const QList<QAbstractButton*>& buttons) {
+  for (QAbstractButton* button : buttons) {
+    connect(button, &QAbstractButton::toggled, this,
+            [this] { workbench_.Guard([this] { view_->Reload(); }); });
+  }
+}
+
+void TBitsWindow::Open() {
+  if (!isVisible()) {
+    show();
+    view_->StartCursor();
+    view_->setFocus();
+  }
+  raise();
+  activateWindow();
+}
+
+void TBitsWindow::GlyphsChanged() {
+  const bool glyphs = Altura->value() != kNoGlyphs;
+  PorLinha->setEnabled(glyphs);
+  view_->SetGlyphs(glyphs ? Altura->value() : 0, PorLinha->value());
+}
+
+// The cursor's word: its address, bit, value and the item it comes from.
+void TBitsWindow::ShowCursor() {
+  const TBitsImage& image = view_->Image();
+  const TBitsHit cursor = view_->Cursor();
+  if (cursor.address >= image.Size()) {
+    LBCURSOR->setText(QStringLiteral("Imagem vazia"));
+    return;
+  }
+  QString text =
+      QStringLiteral("Endereço 0x%1  bit %2  ")
+          .arg(QString::number(cursor.address, 16).toUpper().rightJustified(4, QLatin1Char('0')))
+          .arg(cursor.bit);
+  const int row = image.ItemAt(cursor.address);
+  if (row < 0) {
+    text += QStringLiteral("preenchimento do chip (fora da lista)");
+  } else {
+    text += QStringLiteral("item %1").arg(row + 1);
+    if (!image.ItemHex(row)) text += QStringLiteral(": não é hexadecimal");
+  }
+  LBCURSOR->setText(text);
+}

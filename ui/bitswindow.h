@@ -1,0 +1,42 @@
+#pragma once
+
+// "Bits": a window of its own beside the main one, showing the image that
+// Generate would write as a picture of its bits (ui/bitsview.h), with the
+// glyph settings above it and what lies under the cursor below. Its changes
+// go through the list's workbench, so undo is one for both windows.
+
+#include <QList>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QSpinBox;
+class TBitsView;
+class TChipChoice;
+class TListWorkbench;
+
+class TBitsWindow final : public QWidget {
+  Q_OBJECT
+
+public:
+  // parent: the main window; this one closes with it.
+  TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* parent);
+
+  // The picture is drawn again whenever one of these is toggled (target and
+  // conversion mode).
+  void Follow(const QList<QAbstractButton*>& buttons);
+  // Shows the window with the cursor at its start, or raises it when open.
+  void Open();
+
+  [[nodiscard]] TBitsView* View() const { return view_; }
+
+private:
+  void GlyphsChanged();
+  void ShowCursor();
+
+  TListWorkbench& workbench_;
+  TBitsView* view_;
+  QSpinBox* Altura;
+  QSpinBox* PorLinha;
+  QLabel* LBCURSOR;
+};
