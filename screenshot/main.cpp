@@ -3,6 +3,7 @@
 //   prombin-screenshot [OUT.png]    (default docs/prombin.png)
 
 #include "ui/Unit1.h"
+#include "ui/chiprow.h"
 #include "ui/dialogs.h"
 
 #include <QAbstractButton>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     Settle();
     add->click();
   }
+  form.ChipRow().Take(QStringLiteral("N82S123N")); // the chip row, as typed and Enter
   Control<QListWidget>(form, "ListBox1")->setCurrentRow(1);
   entry->setText(QStringLiteral("5A5A5A5"));
   Settle();

@@ -2,9 +2,12 @@
 
 #include "ui/bitswindow.h"
 #include "ui/chipchoice.h"
+#include "ui/chipexport.h"
+#include "ui/chiprow.h"
 #include "ui/dialogs.h"
 #include "ui/listworkbench.h"
 #include "ui/pictures.h"
+#include "ui/readback.h"
 #include "ui_Unit1.h"
 
 #include "core/binfile.h"
@@ -13,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -100,12 +104,22 @@ TForm1::TForm1(TDialogs& dialogs, TErrorHandler onError, QWidget* parent)
       [this] {
         return TValueRules{ui->RB4B->isChecked() ? TTargetDevice::td4Bits : TTargetDevice::td8Bits,
                            ui->RBDADO->isChecked() ? TConversionMode::cmReplicate
-                                                   : TConversionMode::cmFillZero};
+                                                   : TConversionMode::cmFillZero,
+                           chip_->Device() != nullptr ? chip_->Blank() : std::nullopt};
       },
       onError_);
   workbench_->KeepRedoKey(ui->EDT4BITS);
   workbench_->PassFileDrops(ui->EDTBIN);
 
+  // The chip row lies under the status line, where the window grew by its height.
+  chipRow_ = new TChipRow(this, 484, ui->LBSTATUS, *chip_, *workbench_, dialogs_, ui->RB8B);
+  setTabOrder(ui->Button1, chipRow_->Chooser());
+  setTabOrder(chipRow_->Chooser(), chipRow_->BlankBox());
+  export_ = new TChipExport(*workbench_, *chip_, dialogs_, [this] {
+    return QString::fromStdString(DefaultFileName(ui->RB4B->isChecked() ? TTargetDevice::td4Bits
+                                                                        : TTargetDevice::td8Bits));
+  });
+  readBack_ = new TReadBack(*workbench_, *chip_, dialogs_);
   auto* openBits = new QAction(this);
   openBits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
   openBits->setShortcutContext(Qt::WindowShortcut);
@@ -164,16 +178,27 @@ void TForm1::btndelClick() { workbench_->DeleteSelected(); }
 void TForm1::btngerabinClick() {
   const TTargetDevice device =
       ui->RB4B->isChecked() ? TTargetDevice::td4Bits : TTargetDevice::td8Bits;
+  // With a chip: an image it cannot take is refused before the dialog.
+  const QString refusal = ChipRefusal(ListImageSize(*ui->ListBox1), *chip_);
+  if (!refusal.isEmpty()) {
+    dialogs_.ShowMessage(refusal);
+    return;
+  }
   const std::optional<QString> path =
       dialogs_.ExecuteSave(QString::fromStdString(DefaultFileName(device)));
   if (!path) return;
 
-  TItemList items;
-  items.reserve(static_cast<std::size_t>(ui->ListBox1->count()));
-  for (int row = 0; row < ui->ListBox1->count(); ++row)
-    items.push_back(ui->ListBox1->item(row)->text().toStdString());
-
-  switch (SaveBinFile(path->toStdString(), items)) {
+  TSaveOutcome outcome;
+  if (chip_->Device() != nullptr) {
+    outcome = SaveBinImage(path->toStdString(), ChipImage(*ui->ListBox1, *chip_));
+  } else {
+    TItemList items;
+    items.reserve(static_cast<std::size_t>(ui->ListBox1->count()));
+    for (int row = 0; row < ui->ListBox1->count(); ++row)
+      items.push_back(ui->ListBox1->item(row)->text().toStdString());
+    outcome = SaveBinFile(path->toStdString(), items);
+  }
+  switch (outcome) {
   case TSaveOutcome::soExists:
     dialogs_.ShowMessage(kExistsMessage);
     break;

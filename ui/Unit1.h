@@ -5,7 +5,8 @@
 // the commands over the core functions. No control of the first form has a
 // change handler. The list's workbench (ui/listworkbench.h: paste, import,
 // copy, move, undo, the status line) works beside them; this class creates
-// and wires it.
+// and wires it, and the chip row, the export and the read-back comparison
+// (ui/chiprow.h, ui/chipexport.h, ui/readback.h) over the chosen chip.
 
 #include <QWidget>
 
@@ -18,7 +19,10 @@ class QTimer;
 class TBitsWindow;
 class TDialogs;
 class TChipChoice;
+class TChipExport;
+class TChipRow;
 class TListWorkbench;
+class TReadBack;
 
 namespace Ui {
 class TForm1;
@@ -48,6 +52,10 @@ public:
   [[nodiscard]] TListWorkbench& Workbench() const { return *workbench_; }
   // The chip the image is meant for; none until the user chooses one.
   [[nodiscard]] TChipChoice& Chip() const { return *chip_; }
+  // The chip row under the status line, the export and the read-back comparison.
+  [[nodiscard]] TChipRow& ChipRow() const { return *chipRow_; }
+  [[nodiscard]] TChipExport& Export() const { return *export_; }
+  [[nodiscard]] TReadBack& ReadBack() const { return *readBack_; }
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -74,4 +82,8 @@ private:
 
   // Last, so it goes first: before the controls it watches.
   std::unique_ptr<TListWorkbench> workbench_;
+  // Owned by the workbench (export, read-back) and the window (chip row).
+  TChipRow* chipRow_ = nullptr;
+  TChipExport* export_ = nullptr;
+  TReadBack* readBack_ = nullptr;
 };

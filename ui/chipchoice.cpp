@@ -36,3 +36,42 @@ void PadToChip(TBinImage& image, const TChipChoice& chip) {
   if (chip.Device() == nullptr || !chip.Blank() || image.size() >= chip.Size()) return;
   image.resize(static_cast<std::size_t>(chip.Size()), *chip.Blank());
 }
+
+std::uint64_t ListImageSize(const QListWidget& list) {
+  std::uint64_t size = 0;
+  for (int row = 0; row < list.count(); ++row) {
+    const auto length = list.item(row)->text().size();
+    size += length == 16 ? 8 : length == 8 ? 4 : 0;
+  }
+  return size;
+}
+
+QString ChipName(const TChipChoice& chip) {
+  if (chip.Device() == nullptr) return {};
+  const std::string_view part = chip.Device()->part;
+  return QString::fromLatin1(part.data(), static_cast<qsizetype>(part.size()));
+}
+
+QString ChipRefusal(std::uint64_t size, const TChipChoice& chip) {
+  if (chip.Device() == nullptr) return {};
+  if (size > chip.Size()) {
+    return QStringLiteral("A imagem tem %1 bytes e o %2 guarda %3 bytes.\r"
+                          "Nenhum arquivo foi gravado.")
+        .arg(size)
+        .arg(ChipName(chip))
+        .arg(chip.Size());
+  }
+  if (!chip.Blank()) {
+    // Padding with a guessed value may burn fuses that cannot be unburnt.
+    return QStringLiteral("O valor de branco do %1 não é conhecido.\r"
+                          "Escolha 00 ou FF em \"Branco:\"; nenhum arquivo foi gravado.")
+        .arg(ChipName(chip));
+  }
+  return {};
+}
+
+TBinImage ChipImage(const QListWidget& list, const TChipChoice& chip) {
+  TBinImage image = ListImage(list);
+  PadToChip(image, chip);
+  return image;
+}

@@ -9,6 +9,7 @@
 #include "core/binimage.h"
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -51,3 +52,19 @@ private:
 // already that large or larger, or no chip or no blank, is left as it is
 // (the caller refuses an image that does not fit before it gets here).
 void PadToChip(prombin::TBinImage& image, const TChipChoice& chip);
+
+// The size of the image the list's items give, from their lengths alone (no
+// item is read as hex): 8 bytes for 16 digits, 4 for 8, none for any other.
+[[nodiscard]] std::uint64_t ListImageSize(const QListWidget& list);
+
+// Why an image of size bytes cannot be written for the chosen chip (larger
+// than the chip, or no blank byte to pad with), as the message for the user;
+// empty when it can, or when no chip is chosen.
+[[nodiscard]] QString ChipRefusal(std::uint64_t size, const TChipChoice& chip);
+
+// The image Generate writes: the list's bytes padded to the chip. Throws
+// prombin::ConversionError as ListImage.
+[[nodiscard]] prombin::TBinImage ChipImage(const QListWidget& list, const TChipChoice& chip);
+
+// The chip's name as the window shows it; empty without a chip.
+[[nodiscard]] QString ChipName(const TChipChoice& chip);

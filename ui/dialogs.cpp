@@ -69,8 +69,45 @@ std::optional<QString> TSystemDialogs::ExecuteOpen() {
   QFileDialog dialog(nullptr, QStringLiteral("Importar arquivo"), lastFolder_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({QStringLiteral("Valores ou imagens .BIN (*.txt *.TXT *.bin *.BIN)"),
+  dialog.setNameFilters({QStringLiteral("Valores, imagens .BIN, HEX ou S-record (*.txt *.TXT "
+                                        "*.bin *.BIN *.hex *.HEX *.ihx *.s19 *.s28 *.s37 *.srec "
+                                        "*.mot)"),
                          QStringLiteral("Todos os arquivos (*)")});
+#ifndef Q_OS_WIN
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+std::optional<TExportChoice> TDialogs::ExecuteExport(const QString&) { return std::nullopt; }
+
+std::optional<TExportChoice> TSystemDialogs::ExecuteExport(const QString& proposedName) {
+  const QString hex = QStringLiteral("Intel HEX (*.hex *.ihx)");
+  const QString srec = QStringLiteral("Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot)");
+  QFileDialog dialog(nullptr, QStringLiteral("Exportar HEX ou S-record"), lastFolder_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({hex, srec});
+  // As the save dialog: created new or not at all, the name kept as typed, Qt's own dialog.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.selectFile(proposedName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  lastFolder_ = QFileInfo(files.first()).absolutePath();
+  return TExportChoice{files.first(), dialog.selectedNameFilter() == srec};
+}
+
+std::optional<QString> TSystemDialogs::ExecuteOpenReadBack() {
+  QFileDialog dialog(nullptr, QStringLiteral("Comparar com leitura"), lastFolder_);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(
+      {QStringLiteral("Leituras .BIN, HEX ou S-record (*.bin *.BIN *.hex *.HEX *.ihx *.s19 *.s28 "
+                      "*.s37 *.srec *.mot)"),
+       QStringLiteral("Todos os arquivos (*)")});
 #ifndef Q_OS_WIN
   dialog.setOption(QFileDialog::DontUseNativeDialog);
 #endif

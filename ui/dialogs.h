@@ -9,6 +9,12 @@
 
 enum class TErrorChoice { ecOK, ecAbort };
 
+// The export dialog's answer: the path as typed, and the type chosen in it.
+struct TExportChoice {
+  QString path;
+  bool sRecord = false; // "Motorola S-record" chosen, else "Intel HEX"
+};
+
 class TDialogs {
 public:
   virtual ~TDialogs() = default;
@@ -21,6 +27,11 @@ public:
   virtual std::optional<QString> ExecuteOpen() = 0;
   // The message with its full stop; OK goes on, Abort asks to end the program.
   virtual TErrorChoice ShowError(const QString& message) = 0;
+  // The path and type for an export, or nothing when cancelled. Doubles that
+  // never export need not answer: the default is a cancel.
+  virtual std::optional<TExportChoice> ExecuteExport(const QString& proposedName);
+  // A read-back to compare the list with; the default is the import dialog's answer.
+  virtual std::optional<QString> ExecuteOpenReadBack() { return ExecuteOpen(); }
 };
 
 class TSystemDialogs final : public TDialogs {
@@ -29,6 +40,8 @@ public:
   std::optional<QString> ExecuteSave(const QString& proposedName) override;
   std::optional<QString> ExecuteOpen() override;
   TErrorChoice ShowError(const QString& message) override;
+  std::optional<TExportChoice> ExecuteExport(const QString& proposedName) override;
+  std::optional<QString> ExecuteOpenReadBack() override;
 
 private:
   QString lastFolder_; // folder of the last confirmed save; empty until then

@@ -3,11 +3,14 @@
 #include "lines/dumptext.h"
 #include "lines/valueline.h"
 
+#include "formats/formats.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 using namespace prombin;
@@ -75,7 +78,8 @@ bool IsImageFile(const QString& path, std::string_view bytes) {
   });
 }
 
-TReadItems ReadImportedFile(const QString& path, TTargetDevice target, TConversionMode mode) {
+TReadItems ReadImportedFile(const QString& path, TTargetDevice target, TConversionMode mode,
+                            std::optional<std::uint8_t> fill) {
   const QString nothingDone = QStringLiteral("Nada foi importado.");
   TReadItems result;
   const auto unreadable = [&] {
@@ -94,10 +98,32 @@ TReadItems ReadImportedFile(const QString& path, TTargetDevice target, TConversi
   const QByteArray data = file.read(kMaxImportBytes + 1);
   if (file.error() != QFileDevice::NoError) return unreadable();
   if (data.size() > kMaxImportBytes) return tooBig();
-  const std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
+  std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
+  formats::TReadResult records;
+  const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                          bytes.size());
+  const formats::TFormat format = formats::DetectFormat(raw);
+  if (!path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive) &&
+      format != formats::TFormat::fmBin) {
+    formats::TReadOptions options;
+    options.offset = 0; // the chip's address 0 is the list's first byte
+    options.fill = fill;
+    options.limit = static_cast<std::uint64_t>(kMaxImportBytes);
+    records = formats::ReadImage(raw, format, options);
+    if (!records.ok) {
+      result.problem = nothingDone + QLatin1Char('\r') + Shown(path) +
+                       (records.line > 0 ? QStringLiteral(":%1: ").arg(records.line)
+                                         : QStringLiteral(": ")) +
+                       QString::fromStdString(records.error);
+      return result;
+    }
+    bytes = std::string_view(reinterpret_cast<const char*>(records.image.data()),
+                             records.image.size());
+  }
   const QString noValues = QStringLiteral("O arquivo %1 não tem valores.").arg(Shown(path));
 
-  if (!IsImageFile(path, bytes)) return ReadValueLines(bytes, target, mode, nothingDone, noValues);
+  if (!records.ok && !IsImageFile(path, bytes))
+    return ReadValueLines(bytes, target, mode, nothingDone, noValues);
 
   const std::size_t perItem = lines::ItemBytes(target);
   if (bytes.size() % perItem != 0) {

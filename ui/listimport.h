@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 struct TReadItems {
@@ -24,9 +26,13 @@ inline constexpr qint64 kMaxImportBytes = qint64{16} << 20;
 [[nodiscard]] TReadItems ReadPastedItems(std::string_view text, prombin::TTargetDevice target,
                                          prombin::TConversionMode mode);
 
-// A file: a .BIN image item by item under the target, or value lines (see IsImageFile).
+// A file: a .BIN image item by item under the target, or value lines (see
+// IsImageFile). A file not named *.bin that holds Intel HEX or S-records (by
+// its content) is read as the image from address 0, its gaps filled with fill;
+// without a fill a gap is refused with its address range.
 [[nodiscard]] TReadItems ReadImportedFile(const QString& path, prombin::TTargetDevice target,
-                                          prombin::TConversionMode mode);
+                                          prombin::TConversionMode mode,
+                                          std::optional<std::uint8_t> fill = std::nullopt);
 
 // A file named *.bin in any case is an image; any other is one only when it
 // holds a byte that no text file has (a control character other than blanks

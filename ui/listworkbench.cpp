@@ -257,7 +257,7 @@ void TListWorkbench::ImportFiles(const QStringList& paths) {
   const TValueRules rules = rules_();
   QStringList items;
   for (const QString& path : paths) {
-    TReadItems read = ReadImportedFile(path, rules.target, rules.mode);
+    TReadItems read = ReadImportedFile(path, rules.target, rules.mode, rules.fill);
     if (!read.problem.isEmpty()) {
       dialogs_.ShowMessage(read.problem);
       return;

@@ -15,7 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -36,6 +38,7 @@ class TDialogs;
 struct TValueRules {
   prombin::TTargetDevice target;
   prombin::TConversionMode mode;
+  std::optional<std::uint8_t> fill; // a HEX or S-record file's gaps: the chip's blank, or none
 };
 
 class TListWorkbench final : public QObject {

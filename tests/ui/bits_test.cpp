@@ -300,8 +300,11 @@ TEST_F(BitsTest, FourBitPartShowsFourColumnsAndKeepsTheHighHalf) {
       expected[static_cast<std::size_t>(address)] ^= static_cast<unsigned char>(1u << bit);
     }
   }
-  // Every low half inverted, every high half as it was.
-  EXPECT_EQ(Generated(), (Bytes{0xFE, 0xFD, 0xFC, 0xFB, 0x05, 0x04, 0x03, 0x02}));
+  // Every low half inverted, every high half as it was; Generate pads to the
+  // chip's 256 bytes with its blank 0.
+  Bytes inverted{0xFE, 0xFD, 0xFC, 0xFB, 0x05, 0x04, 0x03, 0x02};
+  inverted.resize(256, 0x00);
+  EXPECT_EQ(Generated(), inverted);
   EXPECT_EQ(Generated(), expected);
   // The chip's padding belongs to no item.
   const int steps = Undo()->index();

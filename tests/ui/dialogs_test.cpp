@@ -231,3 +231,33 @@ TEST(EndToEnd, CancellingTheSaveDialogWritesNothing) {
 }
 
 } // namespace
+
+// The export dialog: Qt's own, both types, the name kept as typed (no
+// extension added) and the type chosen in it told back.
+TEST(ExportDialog, KeepsTheNameAsTypedAndTellsTheChosenType) {
+  TempFolder folder;
+  const QStringList types{QStringLiteral("Intel HEX (*.hex *.ihx)"),
+                          QStringLiteral("Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot)")};
+  for (const bool sRecord : {false, true}) {
+    SCOPED_TRACE(sRecord);
+    TSystemDialogs dialogs;
+    ModalDriver driver;
+    SaveDialogSeen seen;
+    bool own = false;
+    driver.When<QFileDialog>([&](QFileDialog* dialog) {
+      own = dialog->testOption(QFileDialog::DontUseNativeDialog) &&
+            dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      dialog->selectNameFilter(types[sRecord ? 1 : 0]);
+      SaveAs(dialog, folder.File("rom"), seen);
+    });
+    const std::optional<TExportChoice> chosen =
+        dialogs.ExecuteExport(QStringLiteral("Arquivo_8bits"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_TRUE(own);
+    EXPECT_EQ(seen.title, QStringLiteral("Exportar HEX ou S-record"));
+    EXPECT_EQ(seen.proposed, QStringLiteral("Arquivo_8bits"));
+    EXPECT_EQ(seen.filters, types);
+    EXPECT_EQ(QDir::toNativeSeparators(chosen->path), folder.File("rom"));
+    EXPECT_EQ(chosen->sRecord, sRecord);
+  }
+}

@@ -44,12 +44,17 @@ public:
     errors.push_back(message);
     return errorChoice;
   }
+  std::optional<TExportChoice> ExecuteExport(const QString& proposedName) override {
+    proposedNames.push_back(proposedName);
+    return exportChoice;
+  }
 
   QStringList messages;
   QStringList proposedNames;
   QStringList errors;
   std::optional<QString> savePath; // nothing: the user cancels
-  std::optional<QString> openPath;
+  std::optional<QString> openPath; // the import's and the read-back's answer
+  std::optional<TExportChoice> exportChoice;
   TErrorChoice errorChoice = TErrorChoice::ecOK;
 };
 

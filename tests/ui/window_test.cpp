@@ -116,7 +116,7 @@ TEST_F(WindowTest, StoredDefinitionBeforeTheFirstTick) {
       EXPECT_EQ(control->property(property).toString(), QString::fromUtf8(row.text));
     }
   }
-  EXPECT_EQ(fresh.size(), QSize(648, 488));
+  EXPECT_EQ(fresh.size(), QSize(648, 520)); // the chip row under the status line
 
   auto* entry = fresh.findChild<TEdit*>("EDT4BITS");
   auto* eightBits = fresh.findChild<TEdit*>("EDTBIN");

@@ -482,7 +482,10 @@ TEST_F(WorkbenchTest, EveryControlHasAnAccessibleNameAndTheMenuItsKeys) {
       menu,
       (QStringList{"Desfazer Ctrl+Z", "Refazer Ctrl+Shift+Z", "-", "Copiar item Ctrl+Shift+C",
                    "Copiar lista Ctrl+C", "Colar valores Ctrl+V", "Importar arquivo... Ctrl+O", "-",
-                   "Mover para cima Alt+Up", "Mover para baixo Alt+Down", "Apagar item Del"}));
+                   "Mover para cima Alt+Up", "Mover para baixo Alt+Down", "Apagar item Del",
+                   "Exportar HEX ou S-record... Ctrl+E", "-", "Comparar com leitura... Ctrl+K",
+                   "Próxima diferença F8", "Diferença anterior Shift+F8",
+                   "Limpar marcas da leitura Esc"}));
   Paste("12345678");
   EXPECT_EQ(List()->actions().first()->text(), QStringLiteral("Desfazer colar valores"));
 }
@@ -568,10 +571,10 @@ TEST_F(WorkbenchTest, OtherFeaturesAddToTheStatusLineTooltipsAndMenu) {
   // An added action's failure reaches the window's error dialog, not Qt.
   bench.AddSeparator();
   QAction* action = bench.AddAction(QStringLiteral("Comparar com leitura..."),
-                                    {QKeySequence(Qt::CTRL | Qt::Key_K)}, Qt::WindowShortcut,
+                                    {QKeySequence(Qt::CTRL | Qt::Key_J)}, Qt::WindowShortcut,
                                     [] { throw std::runtime_error("leitura falhou"); });
   EXPECT_EQ(List()->actions().last(), action);
-  QTest::keyClick(List(), Qt::Key_K, Qt::ControlModifier);
+  QTest::keyClick(List(), Qt::Key_J, Qt::ControlModifier);
   EXPECT_EQ(dialogs.errors, QStringList{"leitura falhou"});
 }
 

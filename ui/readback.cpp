@@ -1,0 +1,282 @@
+#include "ui/readback.h"
+
+#include "ui/chipchoice.h"
+#include "ui/dialogs.h"
+#include "ui/listimport.h"
+#include "ui/listworkbench.h"
+
+#include "formats/formats.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <utility>
+
+using namespace prombin;
+
+namespace {
+
+const QColor kDiffers(255, 128, 128); // the entry's colour while incomplete
+const QString kStatusKey = QStringLiteral("leitura");
+
+// "Lido: 11 AA 22": one allocation, as every item of a wrong chip may get one.
+QString ReadTip(std::span<const std::uint8_t> bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  static const char prefix[] = "Lido:";
+  constexpr qsizetype kPrefix = sizeof prefix - 1;
+  QString text(kPrefix + static_cast<qsizetype>(bytes.size()) * 3, Qt::Uninitialized);
+  QChar* out = text.data();
+  for (qsizetype i = 0; i < kPrefix; ++i) *out++ = QLatin1Char(prefix[i]);
+  for (const std::uint8_t byte : bytes) {
+    *out++ = QLatin1Char(' ');
+    *out++ = QLatin1Char(digits[byte >> 4]);
+    *out++ = QLatin1Char(digits[byte & 0x0F]);
+  }
+  return text;
+}
+
+QString Address(std::uint64_t address) {
+  return QStringLiteral("0x%1")
+      .arg(address, 4, 16, QLatin1Char('0'))
+      .toUpper()
+      .replace(QLatin1String("0X"), QLatin1String("0x"));
+}
+
+int Nibble(char16_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The list's image and each item's size in one pass, without a string per
+// item; false at an item that is not hex (ListImage then says which).
+bool ReadList(const QListWidget& list, TBinImage& image, std::vector<std::uint8_t>& sizes) {
+  sizes.resize(static_cast<std::size_t>(list.count()));
+  image.clear();
+  image.reserve(sizes.size() * 8);
+  for (int row = 0; row < list.count(); ++row) {
+    const QString text = list.item(row)->text();
+    const auto length = text.size();
+    const std::uint8_t size = length == 16 ? 8 : length == 8 ? 4 : 0;
+    sizes[static_cast<std::size_t>(row)] = size;
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    for (std::size_t at = 0; at < size; ++at) {
+      const int high = Nibble(chars[2 * at]);
+      const int low = Nibble(chars[2 * at + 1]);
+      if (high < 0 || low < 0) return false;
+      image.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+TReadBackResult CompareReadBack(std::span<const std::uint8_t> itemSizes,
+                                std::span<const std::uint8_t> expected,
+                                std::span<const std::uint8_t> read, std::uint64_t chipSize,
+                                bool fourBit) {
+  const std::uint8_t mask = fourBit ? 0x0F : 0xFF;
+  TReadBackResult result;
+  std::size_t offset = 0;
+  for (std::size_t row = 0; row < itemSizes.size(); ++row) {
+    const std::size_t size = itemSizes[row];
+    const std::size_t end = offset + size;
+    bool same = end <= read.size();
+    for (std::size_t at = offset; same && at < end; ++at)
+      same = ((expected[at] ^ read[at]) & mask) == 0;
+    if (!same) {
+      result.differing.push_back(static_cast<int>(row));
+      const std::size_t got = read.size() > offset ? std::min(end, read.size()) - offset : 0;
+      if (got == 0) {
+        result.readFor.push_back(QStringLiteral("Lido: nada (a leitura acaba antes)"));
+      } else {
+        QString tip = ReadTip(read.subspan(offset, got));
+        if (got < size) tip += QStringLiteral(" (a leitura acaba aqui)");
+        result.readFor.push_back(std::move(tip));
+      }
+    }
+    offset = end;
+  }
+
+  if (result.differing.empty()) {
+    result.status = QStringLiteral("leitura igual");
+  } else {
+    const auto count = result.differing.size();
+    result.status =
+        QStringLiteral("leitura: %1 %2 (primeiro: item %3)")
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("item difere") : QStringLiteral("itens diferem"))
+            .arg(result.differing.front() + 1);
+  }
+  // Past the list lies the chip's blank padding: a byte there that is not
+  // blank was burnt by something else.
+  if (chipSize > 0) {
+    const std::size_t end = std::min<std::size_t>(read.size(), expected.size());
+    std::size_t first = end;
+    std::size_t count = 0;
+    for (std::size_t at = offset; at < end; ++at) {
+      if (((expected[at] ^ read[at]) & mask) != 0) {
+        if (count++ == 0) first = at;
+      }
+    }
+    if (count > 0)
+      result.status += QStringLiteral("; %1 bytes não brancos depois da lista (primeiro em %2)")
+                           .arg(count)
+                           .arg(Address(first));
+  }
+  if (read.size() != expected.size()) {
+    result.status += QStringLiteral("; a leitura tem %1 bytes, a imagem %2")
+                         .arg(read.size())
+                         .arg(expected.size());
+  }
+  return result;
+}
+
+TReadBack::TReadBack(TListWorkbench& workbench, TChipChoice& chip, TDialogs& dialogs)
+    : QObject(&workbench), workbench_(workbench), chip_(chip), dialogs_(dialogs) {
+  workbench_.AddSeparator();
+  compare_ = workbench_.AddAction(QStringLiteral("Comparar com leitura..."),
+                                  {QKeySequence(Qt::CTRL | Qt::Key_K)}, Qt::WindowShortcut,
+                                  [this] { Compare(); });
+  next_ = workbench_.AddAction(QStringLiteral("Próxima diferença"), {QKeySequence(Qt::Key_F8)},
+                               Qt::WindowShortcut, [this] { Next(); });
+  previous_ = workbench_.AddAction(QStringLiteral("Diferença anterior"),
+                                   {QKeySequence(Qt::SHIFT | Qt::Key_F8)}, Qt::WindowShortcut,
+                                   [this] { Previous(); });
+  clear_ =
+      workbench_.AddAction(QStringLiteral("Limpar marcas da leitura"),
+                           {QKeySequence(Qt::Key_Escape)}, Qt::WidgetShortcut, [this] { Clear(); });
+  // The marks belong to the list as it was compared: any change takes them away.
+  connect(&workbench_, &TListWorkbench::itemsChanged, this, [this] {
+    workbench_.Guard([this] {
+      Clear(true);
+      UpdateActions();
+    });
+  });
+  UpdateActions();
+}
+
+void TReadBack::UpdateActions() {
+  compare_->setEnabled(workbench_.List()->count() > 0);
+  next_->setEnabled(!marks_.empty());
+  previous_->setEnabled(!marks_.empty());
+  clear_->setEnabled(!marks_.empty());
+}
+
+void TReadBack::Compare() {
+  if (workbench_.List()->count() == 0) return;
+  const std::optional<QString> path = dialogs_.ExecuteOpenReadBack();
+  if (path) CompareWith(*path);
+}
+
+void TReadBack::CompareWith(const QString& path) {
+  QListWidget& list = *workbench_.List();
+  const QString shown = QDir::toNativeSeparators(path);
+  const QString nothing = QStringLiteral("Nada foi comparado.\r");
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    dialogs_.ShowMessage(nothing + QStringLiteral("Não foi possível ler o arquivo %1").arg(shown));
+    return;
+  }
+  if (file.size() > kMaxImportBytes) {
+    dialogs_.ShowMessage(nothing + QStringLiteral("%1 tem mais de 16 MiB.").arg(shown));
+    return;
+  }
+  const QByteArray data = file.read(kMaxImportBytes + 1);
+  if (file.error() != QFileDevice::NoError || data.size() > kMaxImportBytes) {
+    dialogs_.ShowMessage(nothing + QStringLiteral("Não foi possível ler o arquivo %1").arg(shown));
+    return;
+  }
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                            static_cast<std::size_t>(data.size()));
+  // A .BIN is raw whatever its first bytes; other names by their content.
+  const formats::TFormat format = path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)
+                                      ? formats::TFormat::fmBin
+                                      : formats::DetectFormat(bytes);
+  formats::TReadOptions options;
+  options.offset = 0; // the chip's address 0 is the list's first byte
+  if (chip_.Device() != nullptr) options.fill = chip_.Blank();
+  options.limit = static_cast<std::uint64_t>(kMaxImportBytes);
+  formats::TReadResult read = formats::ReadImage(bytes, format, options);
+  if (!read.ok) {
+    const QString where = read.line > 0 ? QStringLiteral("%1:%2: ").arg(shown).arg(read.line)
+                                        : shown + QStringLiteral(": ");
+    dialogs_.ShowMessage(nothing + where + QString::fromStdString(read.error));
+    return;
+  }
+
+  TBinImage expected;
+  std::vector<std::uint8_t> sizes;
+  if (!ReadList(list, expected, sizes)) expected = ListImage(list); // throws, as Generate
+  PadToChip(expected, chip_);
+  TReadBackResult result = CompareReadBack(
+      sizes, expected, read.image, chip_.Device() ? chip_.Size() : 0, chip_.FourBit());
+
+  Clear();
+  compared_ = true;
+  const QBrush background(kDiffers);
+  marks_.reserve(result.differing.size());
+  {
+    // One repaint for every mark, not one for each: marks are no change of the list.
+    const QSignalBlocker quiet(list.model());
+    for (std::size_t i = 0; i < result.differing.size(); ++i) {
+      QListWidgetItem* item = list.item(result.differing[i]);
+      item->setData(Qt::BackgroundRole, background);
+      item->setData(Qt::ToolTipRole, std::move(result.readFor[i]));
+      marks_.push_back(result.differing[i]);
+    }
+  }
+  list.viewport()->update();
+  workbench_.SetStatusPart(kStatusKey, result.status);
+  UpdateActions();
+  if (!marks_.empty()) Select(0);
+}
+
+void TReadBack::Clear(bool listChanged) {
+  if (!std::exchange(compared_, false)) return;
+  QListWidget& list = *workbench_.List();
+  {
+    const QSignalBlocker quiet(list.model());
+    const auto unmark = [](QListWidgetItem* item) {
+      item->setData(Qt::BackgroundRole, QVariant());
+      item->setData(Qt::ToolTipRole, QVariant());
+    };
+    if (listChanged) {
+      // The marked items may have moved or gone: every item is looked at.
+      for (int row = 0; row < list.count(); ++row) {
+        QListWidgetItem* item = list.item(row);
+        if (item->data(Qt::BackgroundRole).isValid()) unmark(item);
+      }
+    } else {
+      for (const int row : marks_) unmark(list.item(row));
+    }
+  }
+  list.viewport()->update();
+  marks_.clear();
+  current_ = -1;
+  workbench_.SetStatusPart(kStatusKey, QString());
+  UpdateActions();
+}
+
+void TReadBack::Next() {
+  if (!marks_.empty()) Select(current_ + 1 < MarkCount() ? current_ + 1 : 0);
+}
+
+void TReadBack::Previous() {
+  if (!marks_.empty()) Select(current_ > 0 ? current_ - 1 : MarkCount() - 1);
+}
+
+void TReadBack::Select(int mark) {
+  current_ = mark;
+  QListWidget& list = *workbench_.List();
+  const int row = marks_[static_cast<std::size_t>(mark)];
+  list.setCurrentRow(row);
+  list.scrollToItem(list.item(row));
+}
