@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/sysio.h"
+#include "facts/imagefacts.h"
 #include "lines/valueline.h"
 
 #include <cstdio>
@@ -51,7 +52,8 @@ int PadToSize(const TImageRequest& request, TBinImage& image) {
   if (!request.size) return ecWritten;
   if (image.size() > *request.size) {
     Complain("a imagem tem " + std::to_string(image.size()) + " bytes, mais que os " +
-             std::to_string(*request.size) + " bytes de --size; nada foi escrito");
+             std::to_string(*request.size) + " bytes " + request.sizeName +
+             "; nada foi escrito");
     return ecFaultyInput;
   }
   image.resize(*request.size, request.fill);
@@ -68,6 +70,42 @@ bool ReadInput(const std::string& name, TBinImage& bytes) {
     return false;
   }
   return ReadOpened(name, file, bytes);
+}
+
+bool ReadImageInput(const TImageInput& input, TBinImage& image, std::uint32_t& start,
+                    formats::TFormat& format) {
+  TBinImage bytes;
+  if (!ReadInput(input.name, bytes)) return false;
+  format = input.from ? *input.from : formats::DetectFormat(bytes);
+  if (format == formats::TFormat::fmBin) {
+    // The bytes are the image: no second copy of a large input.
+    start = input.offset.value_or(0);
+    if (start + std::uint64_t{bytes.size()} > formats::kLastAddress + 1) {
+      Complain(input.name + ": " + std::to_string(bytes.size()) + " bytes a partir de " +
+               Hex(start, 4) + " passam do endereço 0xFFFFFFFF");
+      return false;
+    }
+    image = std::move(bytes);
+    return true;
+  }
+  formats::TReadOptions options;
+  options.offset = input.offset;
+  options.fill = input.fill;
+  options.limit = kInputLimit;
+  options.prepare = &PreferLargePages;
+  formats::TReadResult read = formats::ReadImage(bytes, format, options);
+  if (!read.ok) {
+    std::string where = input.name + (read.line != 0 ? ":" + std::to_string(read.line) : "");
+    std::string hint;
+    if (read.error.find("lacuna") != std::string::npos) {
+      hint = " (--fill HH ou --device PEÇA dão esse valor)";
+    }
+    Complain(where + ": " + read.error + hint);
+    return false;
+  }
+  image = std::move(read.image);
+  start = read.start;
+  return true;
 }
 
 int MakeImage(const TImageRequest& request, TBinImage& image) {
