@@ -165,7 +165,7 @@ bool ReadImageInput(const TImageInput& input, TBinImage& image, std::uint32_t& s
     std::string where = input.name + (read.line != 0 ? ":" + std::to_string(read.line) : "");
     std::string hint;
     if (read.error.find("lacuna") != std::string::npos) {
-      hint = " (--fill HH ou --device PEÇA dão esse valor)";
+      hint = " (--fill HH ou --device CHIP dão esse valor)";
     }
     Complain(where + ": " + read.error + hint);
     return false;

@@ -27,7 +27,8 @@ constexpr const char* kExitCodes =
     "Códigos de saída:\n"
     "  0  sucesso\n"
     "  1  entrada com erro (linha ou registro inválido, arquivo de entrada ausente, ilegível\n"
-    "     ou maior que 256 MiB, imagem maior que --size ou que a peça, memória insuficiente)\n"
+    "     ou maior que 256 MiB, imagem maior que --size ou que a peça, lacuna sem valor de\n"
+    "     preenchimento, devices sem nenhuma peça, memória insuficiente)\n"
     "  2  uso incorreto da linha de comando (também: peça desconhecida, ou de valor vazio\n"
     "     desconhecido sem --fill)\n"
     "  3  o arquivo de saída já existe (não foi alterado)\n"
@@ -52,11 +53,16 @@ constexpr const char* kBuildRules =
     "Com -o - a saída vai para a saída padrão, que não pode ser um terminal.\n";
 
 constexpr const char* kDeviceRules =
-    "--device PEÇA (p. ex. 82S129, N82S129N, 27C256-15) toma do catálogo o tamanho (--size)\n"
+    "--device CHIP (p. ex. 82S129, N82S129N, 27C256-15) toma do catálogo o tamanho (--size)\n"
     "e o byte vazio (--fill) da peça; numa peça de 4 bits, um nibble por byte (-t 8, o\n"
     "padrão). Não muda o modo -m. -t, --size e --fill dados explicitamente prevalecem.\n"
     "Se o valor vazio da peça não é conhecido, --fill é obrigatório. A lista: prombin-cli\n"
     "devices.\n";
+
+constexpr const char* kConvertDeviceRules =
+    "--device CHIP (p. ex. 82S129, 27C256-15) toma do catálogo o tamanho (--size) e o byte\n"
+    "vazio (--fill) da peça; --size e --fill dados explicitamente prevalecem. Se o valor\n"
+    "vazio da peça não é conhecido, --fill é obrigatório. A lista: prombin-cli devices.\n";
 
 constexpr const char* kInputFormats =
     "Intel HEX (linhas ':'), S-record (linhas S0-S9) e binário são reconhecidos pelo\n"
@@ -276,10 +282,8 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
   return command;
 }
 
-void AddSizeOptions(CLI::App* command, TImageTexts& texts) {
-  command->add_option("--device", texts.device,
-                      "A peça (veja devices): dá --size e --fill, e -t 8 numa peça de 4 bits")
-      ->type_name("PEÇA");
+void AddSizeOptions(CLI::App* command, TImageTexts& texts, const char* device) {
+  command->add_option("--device", texts.device, device)->type_name("CHIP");
   command->add_option("--size", texts.size,
                       "Completa a imagem até N bytes (K e M valem: 32K); prevalece sobre --device")
       ->type_name("N");
@@ -288,8 +292,9 @@ void AddSizeOptions(CLI::App* command, TImageTexts& texts) {
       ->type_name("HH");
 }
 
-void AddFrom(CLI::App* command, std::string& from) {
-  command->add_option("--from", from, "Formato da entrada, se o conteúdo engana (padrão: pelo conteúdo)")
+void AddFrom(CLI::App* command, std::string& from, const char* what = "da entrada") {
+  command->add_option("--from", from, std::string("Formato ") + what +
+                                          ", se o conteúdo engana (padrão: pelo conteúdo)")
       ->type_name("bin|ihex|srec");
 }
 
@@ -299,7 +304,8 @@ void AddImageOptions(CLI::App* command, TImageTexts& texts, TImageRequest& reque
       ->type_name("4|8");
   command->add_option("-m,--mode", texts.mode, "Conversão de 4 para 8 bits (padrão: replicate)")
       ->type_name("replicate|zero");
-  AddSizeOptions(command, texts);
+  AddSizeOptions(command, texts,
+                 "A peça (veja devices): dá --size e --fill, e -t 8 numa peça de 4 bits");
   command->add_option("ENTRADA", request.inputs,
                       "Arquivos de valores, em ordem; nenhum ou - lê a entrada padrão")
       ->type_name("");
@@ -332,7 +338,7 @@ CLI::App* AddVerify(CLI::App& app, TImageTexts& texts, TImageRequest& request,
                      "O arquivo lido do chip (.BIN, HEX ou S-record); - lê a entrada padrão")
       ->type_name("LIDO")
       ->required();
-  AddFrom(verify, from);
+  AddFrom(verify, from, "de LIDO");
   AddImageOptions(verify, texts, request);
   verify->footer(std::string(kValueRules) +
                  "Lista os primeiros 20 itens diferentes e quantos mais há, e um tamanho "
@@ -340,7 +346,8 @@ CLI::App* AddVerify(CLI::App& app, TImageTexts& texts, TImageRequest& request,
                  "Com --device o arquivo lido é o chip inteiro, desde o endereço 0: só contam os\n"
                  "bits da peça (os 4 de baixo numa peça de 4 bits), e depois da imagem o chip\n"
                  "deve estar em branco (\"bytes 0x0100–0x01FF: não estão em branco\" se não está);\n"
-                 "lacunas de um HEX lido são o byte vazio.\n" + kInputFormats + "\n" + kExitCodes);
+                 "lacunas de um HEX lido são o byte vazio.\n" + kDeviceRules + kInputFormats +
+                 "\n" + kExitCodes);
   return verify;
 }
 
@@ -434,7 +441,7 @@ struct TCommandLine {
     convertCommand->add_option("--offset", convertOffset,
                                "Endereço do primeiro byte da imagem (0x para hex)")
         ->type_name("N");
-    AddSizeOptions(convertCommand, convertTexts);
+    AddSizeOptions(convertCommand, convertTexts, "A peça (veja devices): dá --size e --fill");
     AddFrom(convertCommand, from);
     convertCommand->footer(
         std::string(kInputFormats) +
@@ -443,7 +450,7 @@ struct TCommandLine {
         "guarda esses endereços. Uma lacuna entre registros recebe o byte de --fill ou o\n"
         "byte vazio de --device; sem eles, é um erro que diz onde está.\n"
         "--size (com --fill) ou --device completam a imagem até o tamanho do chip.\n" +
-        kDeviceRules + "\n" + kExitCodes);
+        kConvertDeviceRules + "\n" + kExitCodes);
   }
 };
 

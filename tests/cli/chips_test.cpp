@@ -248,7 +248,7 @@ TEST_F(CliTest, ConvertFaults) {
   const UsageCase cases[] = {
       {{"convert", "gap.hex", "-f", "bin", "-o", "x.bin"},
        "gap.hex: sem dados em 0x0001–0x000F: uma lacuna pede um valor de preenchimento (--fill "
-       "HH ou --device PEÇA dão esse valor)\n"},
+       "HH ou --device CHIP dão esse valor)\n"},
       {{"convert", "gap.hex", "-f", "bin", "--offset", "1", "--fill", "FF", "-o", "x.bin"},
        "gap.hex:1: "},
       {{"convert", "far.hex", "-f", "bin", "--fill", "FF", "-o", "x.bin"},
