@@ -255,7 +255,8 @@ int RunDump(TTargetDevice target, const TImageInput& input) {
 }
 
 int RunInfo(const std::vector<TImageInput>& inputs) {
-  const std::vector<TImageInput> names = inputs.empty() ? std::vector<TImageInput>{{"-", {}, {}, {}}} : inputs;
+  const std::vector<TImageInput> names =
+      inputs.empty() ? std::vector<TImageInput>{{"-", {}, {}, {}}} : inputs;
   int code = ecWritten;
   TBinImage bytes;
   for (const TImageInput& input : names) {
@@ -267,8 +268,8 @@ int RunInfo(const std::vector<TImageInput>& inputs) {
     }
     std::string text = input.name + ": " + FactsText(ImageFacts(bytes.data(), bytes.size()));
     if (format != formats::TFormat::fmBin) {
-      text += std::string("; ") + (format == formats::TFormat::fmIntelHex ? "Intel HEX" : "S-record") +
-              ", endereços " + Hex(start, 4) + "–" +
+      const char* kind = format == formats::TFormat::fmIntelHex ? "Intel HEX" : "S-record";
+      text += std::string("; ") + kind + ", endereços " + Hex(start, 4) + "–" +
               Hex(start + std::uint64_t{bytes.size()} - (bytes.empty() ? 0 : 1), 4);
     }
     if (Print(text + "\n") != ecWritten) return ecNotWritten;
@@ -321,7 +322,8 @@ int RunConvert(const TConvertRequest& request) {
     }
     image.resize(*request.size, request.input.fill.value_or(0));
   }
-  if (request.format != TOutputFormat::ofBin && start + std::uint64_t{image.size()} > formats::kLastAddress + 1) {
+  if (request.format != TOutputFormat::ofBin &&
+      start + std::uint64_t{image.size()} > formats::kLastAddress + 1) {
     Complain("a imagem, de " + std::to_string(image.size()) + " bytes a partir de " +
              Hex(start, 4) + ", passa do endereço 0xFFFFFFFF; nada foi escrito");
     return ecFaultyInput;

@@ -47,7 +47,8 @@ TEST_F(CliTest, BuildDeviceTakesSizeAndBlankFromThePart) {
   const DeviceCase cases[] = {
       {"4-bit part, blank 0, maker's name", {"--device", "N82S129N"}, 256,
        "11 AA 22 BB 33 CC 44 DD", '\x00'},
-      {"mode is kept", {"--device", "82s129", "-m", "zero"}, 256, "01 0A 02 0B 03 0C 04 0D", '\x00'},
+      {"mode is kept", {"--device", "82s129", "-m", "zero"}, 256, "01 0A 02 0B 03 0C 04 0D",
+       '\x00'},
       {"-t 4 overrides", {"--device", "82S129", "-t", "4"}, 256, "1A 2B 3C 4D", '\x00'},
       {"EPROM, blank FF", {"--device", "27C256-15"}, 32768, "11 AA 22 BB 33 CC 44 DD", '\xFF'},
       {"--fill overrides", {"--device", "82S123", "--fill", "5A"}, 32, "11 AA 22 BB 33 CC 44 DD",
@@ -311,9 +312,10 @@ TEST_F(CliTest, ConvertRoundTripsThroughSrecCat) {
     if (fromBin) {
       WriteAll(Path(in), whole);
     } else {
-      const std::string write = "srec_cat \"" + Path("a.bin").string() + "\" -binary -offset 0x100 \"" +
-                                Path("b.bin").string() + "\" -binary -offset 0x1F0F0 -o \"" +
-                                Path(in).string() + "\" " + c.srecIn + " -obs 32" + kNoOutput;
+      const std::string write = "srec_cat \"" + Path("a.bin").string() +
+                                "\" -binary -offset 0x100 \"" + Path("b.bin").string() +
+                                "\" -binary -offset 0x1F0F0 -o \"" + Path(in).string() + "\" " +
+                                c.srecIn + " -obs 32" + kNoOutput;
       ASSERT_EQ(std::system(write.c_str()), 0) << write;
     }
     std::vector<std::string> args{"convert", in, "-o", out};
