@@ -269,8 +269,10 @@ int RunInfo(const std::vector<TImageInput>& inputs) {
     std::string text = input.name + ": " + FactsText(ImageFacts(bytes.data(), bytes.size()));
     if (format != formats::TFormat::fmBin) {
       const char* kind = format == formats::TFormat::fmIntelHex ? "Intel HEX" : "S-record";
-      text += std::string("; ") + kind + ", endereços " + Hex(start, 4) + "–" +
-              Hex(start + std::uint64_t{bytes.size()} - (bytes.empty() ? 0 : 1), 4);
+      text += std::string("; ") + kind +
+              (bytes.empty() ? std::string(", sem dados")
+                             : ", endereços " + Hex(start, 4) + "–" +
+                                   Hex(start + std::uint64_t{bytes.size()} - 1, 4));
     }
     if (Print(text + "\n") != ecWritten) return ecNotWritten;
   }
