@@ -38,8 +38,8 @@ bool ReadOpened(const std::string& name, TInputFile& file, TBinImage& bytes) {
 
 // Values are read in pieces this large, each encoded over itself before the
 // next is read: the text needs no room of its own beyond one piece, so the
-// memory touched is the image's, not the input's (1,000,000 values: 4 MB, not
-// 13 MB, and half the page faults).
+// memory touched is the image and one piece, not the whole input (less than
+// half of it under -t 4 or with comments).
 constexpr std::size_t kValuePiece = std::size_t{256} << 10;
 
 // The '\n's of text, eight bytes at a time: std::count, a byte at a time, took
