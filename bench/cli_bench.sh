@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # prombin-cli against xxd on 1,000,000 values (target 8, replicate), as whole
 # processes, with hyperfine; then the same build to a new, flushed file; then
-# the same values to Intel HEX against srec_cat turning the .BIN into HEX; and
+# the same values to Intel HEX against srec_cat turning the .BIN into HEX; convert of
+# an 8 MiB image's Intel HEX into a .BIN against srec_cat; and
 # the peak memory of each.
 #   bash bench/cli_bench.sh [BUILD_DIR] [WORK_DIR]
 # BUILD_DIR defaults to build/dev (built here with the dev preset if it is the default).
@@ -65,3 +66,27 @@ rss_file=$(/usr/bin/time -f %M "$cli" build -o saved.bin values.txt 2>&1)
 rss_hex=$(/usr/bin/time -f %M "$cli" build -f ihex -o saved.hex values.txt 2>&1)
 echo "peak RSS: -o - ${rss_stdout} KiB, -o FILE ${rss_file} KiB, -f ihex -o FILE ${rss_hex} KiB;" \
   "bound 3 x input + image = $((3 * input_kib + image_kib)) KiB"
+
+# convert: an 8 MiB image's Intel HEX (srec_cat's own) into a .BIN, against srec_cat doing the same;
+# both to standard output redirected, so neither pays for a flush to disk.
+head -c 8388608 /dev/urandom >big.bin
+srec_cat big.bin -binary -o big.hex -intel
+hyperfine --warmup 2 --runs 10 --export-csv convert.csv \
+  -n 'prombin-cli convert' "'$cli' convert big.hex -f bin -o - > big-out.bin" \
+  -n srec_cat 'srec_cat big.hex -intel -o - -binary > big-srec.bin'
+cmp big-out.bin big.bin
+cmp big-srec.bin big.bin
+awk -F, 'NR > 1 { mean[$1] = $2 }
+  END { printf "prombin-cli convert is %.1fx as fast as srec_cat (8 MiB image, HEX to .BIN)\n",
+    mean["srec_cat"] / mean["prombin-cli convert"] }' convert.csv
+
+# Peak memory of convert both ways, against 3 x the input plus the image.
+rm -f big-new.bin big-new.hex
+rss_hex_in=$(/usr/bin/time -f %M "$cli" convert big.hex -f bin -o big-new.bin 2>&1)
+rss_bin_in=$(/usr/bin/time -f %M "$cli" convert big.bin -f ihex -o big-new.hex 2>&1)
+rss_floor=$(/usr/bin/time -f %M "$cli" devices 2>&1 >/dev/null)
+hex_kib=$(( $(stat -c %s big.hex) / 1024 ))
+bin_kib=$(( $(stat -c %s big.bin) / 1024 ))
+echo "convert peak RSS: HEX to .BIN ${rss_hex_in} KiB (bound $((3 * hex_kib + bin_kib)) KiB)," \
+  ".BIN to HEX ${rss_bin_in} KiB (bound $((3 * bin_kib + bin_kib)) KiB);" \
+  "the process alone (devices): ${rss_floor} KiB"

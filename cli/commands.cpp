@@ -83,13 +83,21 @@ std::string HexBytes(const std::uint8_t* data, std::size_t count) {
   return text;
 }
 
-// The differing items of the part both have, the first ones in full; returns how many differ.
+// The differing items of the part both have, the first ones in full; only
+// the bits in mask count. Returns how many differ.
 std::size_t ListDifferences(const TBinImage& expected, const std::uint8_t* read,
-                            std::size_t common, std::size_t perItem, std::string& report) {
+                            std::size_t common, std::size_t perItem, std::uint8_t mask,
+                            std::string& report) {
   std::size_t differing = 0;
   for (std::size_t at = 0; at < common; at += perItem) {
     const std::size_t count = std::min(perItem, common - at);
-    if (std::memcmp(expected.data() + at, read + at, count) == 0) continue;
+    if (mask == 0xFF) {
+      if (std::memcmp(expected.data() + at, read + at, count) == 0) continue;
+    } else {
+      bool same = true;
+      for (std::size_t i = at; i < at + count; ++i) same &= ((expected[i] ^ read[i]) & mask) == 0;
+      if (same) continue;
+    }
     if (++differing > kShownDifferences) continue;
     report += "item " + std::to_string(at / perItem + 1) + " (bytes " + Hex(at, 4) + "–" +
               Hex(at + count - 1, 4) + "): esperado " + HexBytes(expected.data() + at, count) +
@@ -98,33 +106,84 @@ std::size_t ListDifferences(const TBinImage& expected, const std::uint8_t* read,
   return differing;
 }
 
+// The runs of bytes from begin to end that are not the blank byte (in the
+// part's bits); returns how many runs there are.
+std::size_t ListNotBlank(const std::uint8_t* read, std::size_t begin, std::size_t end,
+                         const TPartCheck& part, std::string& report) {
+  std::size_t runs = 0;
+  std::size_t at = begin;
+  const auto blank = [&](std::size_t i) { return ((read[i] ^ part.blank) & part.mask) == 0; };
+  while (at < end) {
+    if (blank(at)) {
+      ++at;
+      continue;
+    }
+    const std::size_t first = at;
+    while (at < end && !blank(at)) ++at;
+    if (++runs > kShownDifferences) continue;
+    report += "bytes " + Hex(first, 4) + "–" + Hex(at - 1, 4) + ": não estão em branco\n";
+  }
+  return runs;
+}
+
 std::string Items(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " item diferente" : " itens diferentes");
 }
 
+std::string Runs(std::size_t count) {
+  return std::to_string(count) +
+         (count == 1 ? " faixa fora de branco" : " faixas fora de branco");
+}
+
 int Compare(const TBinImage& expected, const TBinImage& read, std::size_t perItem,
-            const std::string& name) {
+            const std::optional<TPartCheck>& part, const std::string& name) {
   const std::uint8_t* readBytes = read.data();
   const std::size_t common = std::min(expected.size(), read.size());
   std::string report;
-  const std::size_t differing = ListDifferences(expected, readBytes, common, perItem, report);
+  const std::size_t differing =
+      ListDifferences(expected, readBytes, common, perItem, part ? part->mask : 0xFF, report);
   if (differing > kShownDifferences) report += "e mais " + Items(differing - kShownDifferences) + "\n";
-  const bool sameSize = expected.size() == read.size();
-  if (!sameSize) {
-    report += "tamanho diferente: esperados " + std::to_string(expected.size()) +
-              " bytes, lidos " + std::to_string(read.size()) + "\n";
+  // With a part the read-back is the whole part, blank past the image.
+  const std::uint64_t wanted = part ? part->size : expected.size();
+  std::size_t notBlank = 0;
+  if (part) {
+    const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(read.size(), wanted));
+    notBlank = ListNotBlank(readBytes, common, end, *part, report);
+    if (notBlank > kShownDifferences) report += "e mais " + Runs(notBlank - kShownDifferences) + "\n";
   }
-  if (differing == 0 && sameSize) {
+  const bool sameSize = wanted == read.size();
+  if (!sameSize) {
+    report += "tamanho diferente: esperados " + std::to_string(wanted) + " bytes, lidos " +
+              std::to_string(read.size()) + "\n";
+  }
+  const bool same = differing == 0 && notBlank == 0 && sameSize;
+  if (same) {
     report += name + ": igual à imagem (" + std::to_string(read.size()) + " bytes)\n";
   } else {
-    const std::string items = differing != 0 ? Items(differing) : "";
-    const std::string size = sameSize ? "" : "tamanho diferente";
-    report += name + ": difere da imagem (" + items + (items.empty() || size.empty() ? "" : ", ") +
-              size + ")\n";
+    std::string causes;
+    const auto add = [&](const std::string& cause) {
+      causes += (causes.empty() ? "" : ", ") + cause;
+    };
+    if (differing != 0) add(Items(differing));
+    if (notBlank != 0) add(Runs(notBlank));
+    if (!sameSize) add("tamanho diferente");
+    report += name + ": difere da imagem (" + causes + ")\n";
   }
   const int printed = Print(report);
   if (printed != ecWritten) return printed;
-  return differing == 0 && sameSize ? ecWritten : ecDiffers;
+  return same ? ecWritten : ecDiffers;
+}
+
+std::string BlankText(const catalogue::TDevice& device) {
+  const std::optional<std::uint8_t> blank = catalogue::BlankByte(device);
+  if (!blank) return "desconhecido";
+  return *blank == 0 ? "00" : "FF";
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  // Columns by characters: the names and numbers here are ASCII.
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
 }
 
 } // namespace
@@ -155,17 +214,28 @@ int RunBuild(const TBuildRequest& request) {
   return code;
 }
 
-int RunVerify(const TImageRequest& request, const std::string& readBack) {
+int RunVerify(const TImageRequest& request, const TImageInput& readBack,
+              const std::optional<TPartCheck>& part) {
   TBinImage expected;
   if (const int code = MakeImage(request, expected); code != ecWritten) return code;
+  if (part && expected.size() > part->size) {
+    Complain("a imagem tem " + std::to_string(expected.size()) + " bytes, mais que os " +
+             std::to_string(part->size) + " bytes " + part->name);
+    return ecFaultyInput;
+  }
   TBinImage read;
-  if (!ReadInput(readBack, read)) return ecFaultyInput;
-  return Compare(expected, read, ItemBytes(request.target), readBack);
+  std::uint32_t start = 0;
+  formats::TFormat format{};
+  if (!ReadImageInput(readBack, read, start, format)) return ecFaultyInput;
+  return Compare(expected, read, ItemBytes(request.target), part, readBack.name);
 }
 
-int RunDump(TTargetDevice target, const std::string& file) {
+int RunDump(TTargetDevice target, const TImageInput& input) {
   TBinImage bytes;
-  if (!ReadInput(file, bytes)) return ecFaultyInput;
+  std::uint32_t start = 0;
+  formats::TFormat format{};
+  if (!ReadImageInput(input, bytes, start, format)) return ecFaultyInput;
+  const std::string& file = input.name;
   const std::size_t perItem = ItemBytes(target);
   if (bytes.size() % perItem != 0) {
     Complain(file + ": o tamanho, " + std::to_string(bytes.size()) +
@@ -184,21 +254,91 @@ int RunDump(TTargetDevice target, const std::string& file) {
   return ecWritten;
 }
 
-int RunInfo(const std::vector<std::string>& files) {
-  const std::vector<std::string> names = files.empty() ? std::vector<std::string>{"-"} : files;
+int RunInfo(const std::vector<TImageInput>& inputs) {
+  const std::vector<TImageInput> names =
+      inputs.empty() ? std::vector<TImageInput>{{"-", {}, {}, {}}} : inputs;
   int code = ecWritten;
   TBinImage bytes;
-  for (const std::string& name : names) {
-    if (!ReadInput(name, bytes)) {
+  for (const TImageInput& input : names) {
+    std::uint32_t start = 0;
+    formats::TFormat format{};
+    if (!ReadImageInput(input, bytes, start, format)) {
       code = ecFaultyInput; // the others are still shown
       continue;
     }
-    if (Print(name + ": " + FactsText(ImageFacts(bytes.data(), bytes.size())) + "\n") !=
-        ecWritten) {
-      return ecNotWritten;
+    std::string text = input.name + ": " + FactsText(ImageFacts(bytes.data(), bytes.size()));
+    if (format != formats::TFormat::fmBin) {
+      const char* kind = format == formats::TFormat::fmIntelHex ? "Intel HEX" : "S-record";
+      text += std::string("; ") + kind +
+              (bytes.empty() ? std::string(", sem dados")
+                             : ", endereços " + Hex(start, 4) + "–" +
+                                   Hex(start + std::uint64_t{bytes.size()} - 1, 4));
     }
+    if (Print(text + "\n") != ecWritten) return ecNotWritten;
   }
   return code;
+}
+
+int RunDevices(const std::string& text) {
+  const std::vector<const catalogue::TDevice*> found = catalogue::MatchDevices(text);
+  if (found.empty()) {
+    std::string message = "nenhuma peça tem \"" + text + "\" no nome";
+    const std::vector<std::string_view> closest = catalogue::ClosestNames(text);
+    if (!closest.empty()) {
+      message += "; os nomes mais próximos:";
+      for (std::size_t i = 0; i < closest.size(); ++i) {
+        message += (i == 0 ? " " : ", ") + std::string(closest[i]);
+      }
+    }
+    Complain(message);
+    return ecFaultyInput;
+  }
+  std::string listing;
+  for (const catalogue::TDevice* device : found) {
+    std::string names(device->part);
+    for (const std::string_view also : device->also) names += " " + std::string(also);
+    listing += Padded(names, 24) + " " +
+               Padded(std::to_string(device->words) + " × " + std::to_string(device->bits), 12) +
+               Padded(std::to_string(catalogue::ImageBytes(*device)) + " bytes", 14) +
+               "vazio " + Padded(BlankText(*device), 13) + std::string(device->source) + "\n";
+  }
+  return Print(listing);
+}
+
+int RunConvert(const TConvertRequest& request) {
+  if (request.output == "-" && StandardOutputIsTerminal()) {
+    Complain("a saída padrão é um terminal; redirecione-a para um arquivo (> arquivo.bin) "
+             "ou use -o ARQUIVO");
+    return ecUsage;
+  }
+  TBinImage image;
+  std::uint32_t start = 0;
+  formats::TFormat format{};
+  if (!ReadImageInput(request.input, image, start, format)) return ecFaultyInput;
+  if (request.size) {
+    if (image.size() > *request.size) {
+      Complain("a imagem tem " + std::to_string(image.size()) + " bytes, mais que os " +
+               std::to_string(*request.size) + " bytes " + request.sizeName +
+               "; nada foi escrito");
+      return ecFaultyInput;
+    }
+    image.resize(*request.size, request.input.fill.value_or(0));
+  }
+  if (request.format != TOutputFormat::ofBin &&
+      start + std::uint64_t{image.size()} > formats::kLastAddress + 1) {
+    Complain("a imagem, de " + std::to_string(image.size()) + " bytes a partir de " +
+             Hex(start, 4) + ", passa do endereço 0xFFFFFFFF; nada foi escrito");
+    return ecFaultyInput;
+  }
+  switch (request.format) {
+  case TOutputFormat::ofIntelHex:
+    return Emit(request.output, formats::IntelHex(image, start, &PreferLargePages));
+  case TOutputFormat::ofSRecord:
+    return Emit(request.output, formats::SRecords(image, start, &PreferLargePages));
+  case TOutputFormat::ofBin:
+    break;
+  }
+  return Emit(request.output, image);
 }
 
 } // namespace prombin::cli

@@ -1,9 +1,12 @@
 #include "cli/commands.h"
 
 #include "cli/sysio.h"
+#include "facts/imagefacts.h"
 #include "lines/valueline.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace prombin::cli {
@@ -33,25 +36,91 @@ bool ReadOpened(const std::string& name, TInputFile& file, TBinImage& bytes) {
   return false;
 }
 
-// The image of the text that follows it in buffer, over that text; returns
-// the image's new end. Faulty lines are reported and counted.
-std::size_t TakeValues(const std::string& name, TBinImage& buffer, std::size_t imageEnd,
-                       const TImageRequest& request, std::size_t& faults) {
-  return EncodeValuesInPlace(
-      buffer, imageEnd, request.target, request.mode,
-      [&](const TValueLine& parsed, std::size_t number) {
-        if (++faults > kShownFaults) return;
-        const std::string message = name + ":" + std::to_string(number) + ": " +
-                                    DescribeFault(parsed, request.target) + "\n";
-        std::fputs(message.c_str(), stderr);
-      });
+// Values are read in pieces this large, each encoded over itself before the
+// next is read: the text needs no room of its own beyond one piece, so the
+// memory touched is the image and one piece, not the whole input (less than
+// half of it under -t 4 or with comments).
+constexpr std::size_t kValuePiece = std::size_t{256} << 10;
+
+// The '\n's of text, eight bytes at a time: std::count, a byte at a time, took
+// a fifth of a build of 1,000,000 values.
+std::size_t CountNewlines(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  std::size_t count = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t x = word ^ (kOnes * '\n');
+    // 0x80 in each byte of x that is zero, that is each '\n'; then their sum.
+    const std::uint64_t newlines = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += static_cast<std::size_t>(((newlines >> 7) * kOnes) >> 56);
+  }
+  for (; at < text.size(); ++at) count += text[at] == '\n' ? 1 : 0;
+  return count;
+}
+
+// Appends the image of one input's values to image, reading it once, piece by
+// piece. Faulty lines are reported, numbered through the whole input, and
+// counted; from the first on, the image is dropped and the lines only checked.
+bool TakeInput(const std::string& name, TInputFile& file, TBinImage& image,
+               const TImageRequest& request, std::size_t& faults) {
+  if (file.RegularSize() > kInputLimit) {
+    Complain(name + ": passa de 256 MiB, o limite de cada entrada");
+    return false;
+  }
+  std::size_t total = 0;
+  std::size_t lines = 0;              // '\n's encoded so far
+  std::size_t pending = image.size(); // image before it, text read and not yet encoded after it
+  const auto onFault = [&](const TValueLine& parsed, std::size_t number) {
+    if (++faults > kShownFaults) return;
+    const std::string message = name + ":" + std::to_string(lines + number) + ": " +
+                                DescribeFault(parsed, request.target) + "\n";
+    std::fputs(message.c_str(), stderr);
+  };
+  for (;;) {
+    const long got = file.ReadPiece(image, kValuePiece);
+    if (got < 0) {
+      Complain(name + ": erro de leitura: " + ErrorText(file.Error()));
+      return false;
+    }
+    total += static_cast<std::size_t>(got);
+    if (total > kInputLimit) {
+      Complain(name + ": passa de 256 MiB, o limite de cada entrada");
+      return false;
+    }
+    const bool atEnd = got == 0;
+    const std::string_view text(reinterpret_cast<const char*>(image.data()) + pending,
+                                image.size() - pending);
+    // Up to the last '\n', which stays for the next piece: the next text then
+    // starts with an empty line, never with a byte order mark that only the
+    // input's first line may carry, and lines keep their numbers.
+    const std::size_t last = text.rfind('\n');
+    const std::size_t take = atEnd ? text.size() : last == std::string_view::npos ? 0 : last;
+    if (take == 0 && !atEnd) continue; // no whole line yet
+    const std::string rest(text.substr(take));
+    const std::size_t taken = CountNewlines(text.substr(0, take));
+    image.resize(pending + take);
+    std::size_t end = EncodeValuesInPlace(image, pending, request.target, request.mode, onFault);
+    lines += taken;
+    if (faults != 0) end = 0; // only lines to check from here on
+    if (atEnd) {
+      image.resize(end);
+      return true;
+    }
+    image.resize(end);
+    image.insert(image.end(), rest.begin(), rest.end());
+    pending = end;
+  }
 }
 
 int PadToSize(const TImageRequest& request, TBinImage& image) {
   if (!request.size) return ecWritten;
   if (image.size() > *request.size) {
     Complain("a imagem tem " + std::to_string(image.size()) + " bytes, mais que os " +
-             std::to_string(*request.size) + " bytes de --size; nada foi escrito");
+             std::to_string(*request.size) + " bytes " + request.sizeName +
+             "; nada foi escrito");
     return ecFaultyInput;
   }
   image.resize(*request.size, request.fill);
@@ -70,6 +139,42 @@ bool ReadInput(const std::string& name, TBinImage& bytes) {
   return ReadOpened(name, file, bytes);
 }
 
+bool ReadImageInput(const TImageInput& input, TBinImage& image, std::uint32_t& start,
+                    formats::TFormat& format) {
+  TBinImage bytes;
+  if (!ReadInput(input.name, bytes)) return false;
+  format = input.from ? *input.from : formats::DetectFormat(bytes);
+  if (format == formats::TFormat::fmBin) {
+    // The bytes are the image: no second copy of a large input.
+    start = input.offset.value_or(0);
+    if (start + std::uint64_t{bytes.size()} > formats::kLastAddress + 1) {
+      Complain(input.name + ": " + std::to_string(bytes.size()) + " bytes a partir de " +
+               Hex(start, 4) + " passam do endereço 0xFFFFFFFF");
+      return false;
+    }
+    image = std::move(bytes);
+    return true;
+  }
+  formats::TReadOptions options;
+  options.offset = input.offset;
+  options.fill = input.fill;
+  options.limit = kInputLimit;
+  options.prepare = &PreferLargePages;
+  formats::TReadResult read = formats::ReadImage(bytes, format, options);
+  if (!read.ok) {
+    std::string where = input.name + (read.line != 0 ? ":" + std::to_string(read.line) : "");
+    std::string hint;
+    if (read.error.find("lacuna") != std::string::npos) {
+      hint = " (--fill HH ou --device CHIP dão esse valor)";
+    }
+    Complain(where + ": " + read.error + hint);
+    return false;
+  }
+  image = std::move(read.image);
+  start = read.start;
+  return true;
+}
+
 int MakeImage(const TImageRequest& request, TBinImage& image) {
   const std::vector<std::string> names =
       request.inputs.empty() ? std::vector<std::string>{"-"} : request.inputs;
@@ -86,16 +191,13 @@ int MakeImage(const TImageRequest& request, TBinImage& image) {
     textBytes += files.back().RegularSize();
   }
 
-  // The image so far, then the text of the input being read.
+  // The image so far, then the piece of the input being read.
   image.clear();
-  image.reserve(textBytes + names.size());
+  image.reserve(textBytes + kValuePiece + names.size());
   PreferLargePages(image.data(), image.capacity());
   std::size_t faults = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::size_t imageEnd = image.size();
-    if (!ReadOpened(names[i], files[i], image)) return ecFaultyInput;
-    image.resize(TakeValues(names[i], image, imageEnd, request, faults));
-    if (faults != 0) image.clear(); // only lines to check from here on
+    if (!TakeInput(names[i], files[i], image, request, faults)) return ecFaultyInput;
   }
   if (faults != 0) {
     if (faults > kShownFaults) Complain("e mais " + LinesWithFaults(faults - kShownFaults));

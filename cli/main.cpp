@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/sysio.h"
+#include "catalogue/catalogue.h"
 #include "core/hexdigit.h"
 
 #include <prombin_version.h>
@@ -25,9 +26,11 @@ namespace {
 constexpr const char* kExitCodes =
     "Códigos de saída:\n"
     "  0  sucesso\n"
-    "  1  entrada com erro (linha inválida, arquivo de entrada ausente, ilegível ou maior\n"
-    "     que 256 MiB, imagem maior que --size, memória insuficiente)\n"
-    "  2  uso incorreto da linha de comando\n"
+    "  1  entrada com erro (linha ou registro inválido, arquivo de entrada ausente, ilegível\n"
+    "     ou maior que 256 MiB, imagem maior que --size ou que a peça, lacuna sem valor de\n"
+    "     preenchimento, devices sem nenhuma peça, memória insuficiente)\n"
+    "  2  uso incorreto da linha de comando (também: peça desconhecida, ou de valor vazio\n"
+    "     desconhecido sem --fill)\n"
     "  3  o arquivo de saída já existe (não foi alterado)\n"
     "  4  não foi possível escrever a saída\n"
     "  5  verify: a imagem e o arquivo lido diferem\n";
@@ -49,6 +52,22 @@ constexpr const char* kBuildRules =
     "das PROMs bipolares, FF nas EPROMs; o prombin-cli nunca adivinha esse valor.\n"
     "Com -o - a saída vai para a saída padrão, que não pode ser um terminal.\n";
 
+constexpr const char* kDeviceRules =
+    "--device CHIP (p. ex. 82S129, N82S129N, 27C256-15) toma do catálogo o tamanho (--size)\n"
+    "e o byte vazio (--fill) da peça; numa peça de 4 bits, um nibble por byte (-t 8, o\n"
+    "padrão). Não muda o modo -m. -t, --size e --fill dados explicitamente prevalecem.\n"
+    "Se o valor vazio da peça não é conhecido, --fill é obrigatório. A lista: prombin-cli\n"
+    "devices.\n";
+
+constexpr const char* kConvertDeviceRules =
+    "--device CHIP (p. ex. 82S129, 27C256-15) toma do catálogo o tamanho (--size) e o byte\n"
+    "vazio (--fill) da peça; --size e --fill dados explicitamente prevalecem. Se o valor\n"
+    "vazio da peça não é conhecido, --fill é obrigatório. A lista: prombin-cli devices.\n";
+
+constexpr const char* kInputFormats =
+    "Intel HEX (linhas ':'), S-record (linhas S0-S9) e binário são reconhecidos pelo\n"
+    "conteúdo; --from ihex|srec|bin diz o formato quando o conteúdo engana.\n";
+
 constexpr const char* kSizeWithoutFill =
     "--size precisa de --fill HH, o valor de um byte vazio do chip (00 na maioria das "
     "PROMs bipolares, FF nas EPROMs): completar com o valor errado queima numa PROM "
@@ -60,6 +79,7 @@ struct TImageTexts {
   std::string mode = "replicate";
   std::string size;
   std::string fill;
+  std::string device;
 };
 
 struct TBuildTexts {
@@ -151,34 +171,97 @@ std::optional<std::uint32_t> AddressFromText(std::string_view text) {
   return static_cast<std::uint32_t>(*value);
 }
 
+// The part a --device names; empty when found, otherwise the usage error with the nearest names.
+std::string DeviceFrom(const std::string& text, const catalogue::TDevice*& device) {
+  device = catalogue::FindDevice(text).device;
+  if (device != nullptr) return "";
+  std::string error = "peça desconhecida: " + text;
+  const std::vector<std::string_view> closest = catalogue::ClosestNames(text);
+  if (closest.empty()) return error + "; a lista: prombin-cli devices";
+  error += "; as mais próximas:";
+  for (std::size_t i = 0; i < closest.size(); ++i) {
+    error += (i == 0 ? " " : ", ") + std::string(closest[i]);
+  }
+  return error;
+}
+
+std::string UnknownBlank(const catalogue::TDevice& device) {
+  return "o valor vazio do " + std::string(device.part) +
+         " não é conhecido (nenhuma fonte o confirma); dê --fill HH com o byte de um chip "
+         "vazio: completar com o valor errado queima fusíveis que não voltam atrás, por isso o "
+         "prombin-cli nunca adivinha";
+}
+
+// The size and fill that --size, --fill and --device give. Empty when they
+// make sense; otherwise the usage error. fillAlone: --fill without --size
+// fills gaps (convert).
+std::string SizeAndFill(const TImageTexts& texts, bool fillAlone,
+                        std::optional<std::uint64_t>& size, std::optional<std::uint8_t>& fill,
+                        std::string& sizeName, const catalogue::TDevice*& device) {
+  device = nullptr;
+  if (!texts.device.empty()) {
+    if (std::string error = DeviceFrom(texts.device, device); !error.empty()) return error;
+  }
+  if (!texts.size.empty()) {
+    size = SizeFromText(texts.size);
+    if (!size) {
+      return "--size aceita um tamanho em bytes de 1 até 256M, com K ou M se quiser (256, 32K, "
+             "1M), não " + texts.size;
+    }
+  } else if (device != nullptr) {
+    size = catalogue::ImageBytes(*device);
+    sizeName = "do " + std::string(device->part);
+  }
+  if (!texts.fill.empty()) {
+    if (texts.fill.size() != 2 ||
+        (HexDigitValue(texts.fill[0]) | HexDigitValue(texts.fill[1])) < 0) {
+      return "--fill aceita dois dígitos hexadecimais (00 a FF), não " + texts.fill;
+    }
+    fill = static_cast<std::uint8_t>(HexDigitValue(texts.fill[0]) << 4 |
+                                     HexDigitValue(texts.fill[1]));
+  } else if (device != nullptr) {
+    fill = catalogue::BlankByte(*device);
+    if (!fill) return UnknownBlank(*device);
+  }
+  if (size && !fill) return kSizeWithoutFill;
+  if (fill && !size && !fillAlone) return "--fill só vale com --size ou --device";
+  return "";
+}
+
 // Empty when the texts make a request; otherwise the usage error.
-std::string ImageRequestFrom(const TImageTexts& texts, TImageRequest& request) {
+std::string ImageRequestFrom(const TImageTexts& texts, TImageRequest& request,
+                             const catalogue::TDevice*& device) {
   if (!TargetFromText(texts.target, request.target)) return "-t aceita 4 ou 8, não " + texts.target;
   if (texts.mode == "replicate") request.mode = TConversionMode::cmReplicate;
   else if (texts.mode == "zero") request.mode = TConversionMode::cmFillZero;
   else return "-m aceita replicate ou zero, não " + texts.mode;
-  if (texts.size.empty()) {
-    return texts.fill.empty() ? "" : "--fill só vale com --size";
-  }
-  request.size = SizeFromText(texts.size);
-  if (!request.size) {
-    return "--size aceita um tamanho em bytes de 1 até 256M, com K ou M se quiser (256, 32K, "
-           "1M), não " + texts.size;
-  }
-  if (texts.fill.empty()) return kSizeWithoutFill;
-  if (texts.fill.size() != 2 || (HexDigitValue(texts.fill[0]) | HexDigitValue(texts.fill[1])) < 0) {
-    return "--fill aceita dois dígitos hexadecimais (00 a FF), não " + texts.fill;
-  }
-  request.fill = static_cast<std::uint8_t>(HexDigitValue(texts.fill[0]) << 4 |
-                                           HexDigitValue(texts.fill[1]));
+  std::optional<std::uint8_t> fill;
+  std::string error = SizeAndFill(texts, false, request.size, fill, request.sizeName, device);
+  request.fill = fill.value_or(0);
+  return error;
+}
+
+std::string FormatFrom(const std::string& text, std::optional<formats::TFormat>& format) {
+  if (text.empty()) format.reset();
+  else if (text == "bin") format = formats::TFormat::fmBin;
+  else if (text == "ihex") format = formats::TFormat::fmIntelHex;
+  else if (text == "srec") format = formats::TFormat::fmSRecord;
+  else return "--from aceita bin, ihex ou srec, não " + text;
+  return "";
+}
+
+std::string OutputFormatFrom(const std::string& text, TOutputFormat& format) {
+  if (text == "bin") format = TOutputFormat::ofBin;
+  else if (text == "ihex") format = TOutputFormat::ofIntelHex;
+  else if (text == "srec") format = TOutputFormat::ofSRecord;
+  else return "-f aceita bin, ihex ou srec, não " + text;
   return "";
 }
 
 std::string BuildRequestFrom(const TBuildTexts& texts, TBuildRequest& request) {
-  if (texts.format == "bin") request.format = TOutputFormat::ofBin;
-  else if (texts.format == "ihex") request.format = TOutputFormat::ofIntelHex;
-  else if (texts.format == "srec") request.format = TOutputFormat::ofSRecord;
-  else return "-f aceita bin, ihex ou srec, não " + texts.format;
+  if (std::string error = OutputFormatFrom(texts.format, request.format); !error.empty()) {
+    return error;
+  }
   if (texts.offset.empty()) return "";
   if (request.format == TOutputFormat::ofBin) {
     return "--offset só vale com -f ihex ou -f srec: um .BIN não guarda endereços";
@@ -199,16 +282,30 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
   return command;
 }
 
-// -t, -m, --size, --fill and the inputs, shared by build and verify.
+void AddSizeOptions(CLI::App* command, TImageTexts& texts, const char* device) {
+  command->add_option("--device", texts.device, device)->type_name("CHIP");
+  command->add_option("--size", texts.size,
+                      "Completa a imagem até N bytes (K e M valem: 32K); prevalece sobre --device")
+      ->type_name("N");
+  command->add_option("--fill", texts.fill,
+                      "O byte vazio do chip: 00 ou FF, p. ex.; prevalece sobre --device")
+      ->type_name("HH");
+}
+
+void AddFrom(CLI::App* command, std::string& from, const char* what = "da entrada") {
+  command->add_option("--from", from, std::string("Formato ") + what +
+                                          ", se o conteúdo engana (padrão: pelo conteúdo)")
+      ->type_name("bin|ihex|srec");
+}
+
+// -t, -m, --device, --size, --fill and the inputs, shared by build and verify.
 void AddImageOptions(CLI::App* command, TImageTexts& texts, TImageRequest& request) {
   command->add_option("-t,--target", texts.target, "Memória de destino em bits (padrão: 8)")
       ->type_name("4|8");
   command->add_option("-m,--mode", texts.mode, "Conversão de 4 para 8 bits (padrão: replicate)")
       ->type_name("replicate|zero");
-  command->add_option("--size", texts.size, "Completa a imagem até N bytes (K e M valem: 32K)")
-      ->type_name("N");
-  command->add_option("--fill", texts.fill, "O byte vazio do chip para --size: 00 ou FF, p. ex.")
-      ->type_name("HH");
+  AddSizeOptions(command, texts,
+                 "A peça (veja devices): dá --size e --fill, e -t 8 numa peça de 4 bits");
   command->add_option("ENTRADA", request.inputs,
                       "Arquivos de valores, em ordem; nenhum ou - lê a entrada padrão")
       ->type_name("");
@@ -229,21 +326,28 @@ CLI::App* AddBuild(CLI::App& app, TImageTexts& texts, TBuildTexts& buildTexts,
       ->required();
   build->add_flag("--info", request.info,
                   "Mostra tamanho, somas e CRC-32 da imagem gravada na saída de erro");
-  build->footer(std::string(kValueRules) + kBuildRules + "\n" + kExitCodes);
+  build->footer(std::string(kValueRules) + kBuildRules + kDeviceRules + "\n" + kExitCodes);
   return build;
 }
 
 CLI::App* AddVerify(CLI::App& app, TImageTexts& texts, TImageRequest& request,
-                    std::string& readBack) {
+                    std::string& readBack, std::string& from) {
   CLI::App* verify = AddCommand(
       app, "verify", "Compara o conteúdo lido de um chip com a imagem que os valores dão");
-  verify->add_option("--against", readBack, "O arquivo lido do chip (binário); - lê a entrada padrão")
+  verify->add_option("--against", readBack,
+                     "O arquivo lido do chip (.BIN, HEX ou S-record); - lê a entrada padrão")
       ->type_name("LIDO")
       ->required();
+  AddFrom(verify, from, "de LIDO");
   AddImageOptions(verify, texts, request);
   verify->footer(std::string(kValueRules) +
                  "Lista os primeiros 20 itens diferentes e quantos mais há, e um tamanho "
-                 "diferente.\n\n" + kExitCodes);
+                 "diferente.\n"
+                 "Com --device o arquivo lido é o chip inteiro, desde o endereço 0: só contam os\n"
+                 "bits da peça (os 4 de baixo numa peça de 4 bits), e depois da imagem o chip\n"
+                 "deve estar em branco (\"bytes 0x0100–0x01FF: não estão em branco\" se não está);\n"
+                 "lacunas de um HEX lido são o byte vazio.\n" + kDeviceRules + kInputFormats +
+                 "\n" + kExitCodes);
   return verify;
 }
 
@@ -256,13 +360,21 @@ struct TCommandLine {
   TBuildRequest build;
   TImageRequest verify;
   std::string readBack;
+  std::string from; // --from of dump, info, verify and convert
   std::string dumpTarget = "8";
   std::string dumpFile;
   std::vector<std::string> infoFiles;
+  std::string devicesText;
+  TImageTexts convertTexts;
+  std::string convertFormat;
+  std::string convertOffset;
+  TConvertRequest convert;
   CLI::App* buildCommand = nullptr;
   CLI::App* verifyCommand = nullptr;
   CLI::App* dumpCommand = nullptr;
   CLI::App* infoCommand = nullptr;
+  CLI::App* devicesCommand = nullptr;
+  CLI::App* convertCommand = nullptr;
 
   TCommandLine() {
     app.formatter(PortugueseFormatter());
@@ -275,18 +387,70 @@ struct TCommandLine {
                          "Mostra a versão e sai");
     app.footer(std::string("Cada entrada pode ter até 256 MiB.\n\n") + kExitCodes);
     buildCommand = AddBuild(app, imageTexts, buildTexts, build);
-    dumpCommand = AddCommand(app, "dump", "Mostra um .BIN como itens, um por linha, como build os lê");
+    dumpCommand = AddCommand(app, "dump",
+                             "Mostra um .BIN (ou HEX, S-record) como itens, um por linha, como "
+                             "build os lê");
     dumpCommand->add_option("-t,--target", dumpTarget,
                             "8: 16 dígitos por 8 bytes; 4: 8 dígitos por 4 bytes (padrão: 8)")
         ->type_name("4|8");
-    dumpCommand->add_option("ARQUIVO", dumpFile, "O .BIN a mostrar; - lê a entrada padrão")
+    dumpCommand->add_option("ARQUIVO", dumpFile, "O arquivo a mostrar; - lê a entrada padrão")
         ->type_name("");
-    dumpCommand->footer(kExitCodes);
+    AddFrom(dumpCommand, from);
+    dumpCommand->footer(std::string(kInputFormats) +
+                        "A imagem de um HEX ou S-record começa no seu menor endereço.\n\n" +
+                        kExitCodes);
     infoCommand = AddCommand(app, "info", "Mostra tamanho, somas de 16 e 32 bits e CRC-32 de arquivos");
     infoCommand->add_option("ARQUIVO", infoFiles, "Os arquivos; nenhum ou - lê a entrada padrão")
         ->type_name("");
-    infoCommand->footer(kExitCodes);
-    verifyCommand = AddVerify(app, imageTexts, verify, readBack);
+    AddFrom(infoCommand, from);
+    infoCommand->footer(std::string(kInputFormats) +
+                        "De um HEX ou S-record, os números são da imagem (do menor ao maior "
+                        "endereço), não do texto.\n\n" + kExitCodes);
+    verifyCommand = AddVerify(app, imageTexts, verify, readBack, from);
+    AddDevices();
+    AddConvert();
+  }
+
+  void AddDevices() {
+    devicesCommand = AddCommand(app, "devices",
+                                "Lista as peças do catálogo: palavras × bits, bytes, valor vazio, fonte");
+    devicesCommand->add_option("TEXTO", devicesText,
+                               "Só as peças com TEXTO num dos seus nomes (maiúsculas ou não)")
+        ->type_name("");
+    devicesCommand->footer(
+        "Cada linha: os nomes da peça, palavras × bits, o tamanho da imagem (um byte por\n"
+        "palavra, também numa peça de 4 bits), o byte vazio (00, FF ou desconhecido: então\n"
+        "--fill é obrigatório) e a fonte dos dados.\n"
+        "--device aceita os nomes com os prefixos e sufixos dos fabricantes: N82S129N,\n"
+        "DM74S287N, AM27S21PC, 27C256-15.\n\n" + std::string(kExitCodes));
+  }
+
+  void AddConvert() {
+    convertCommand = AddCommand(app, "convert", "Converte entre .BIN, Intel HEX e S-record");
+    convertCommand->add_option("ENTRADA", convert.input.name,
+                               "O arquivo a converter; - lê a entrada padrão")
+        ->type_name("")
+        ->required();
+    convertCommand->add_option("-o,--output", convert.output,
+                               "O arquivo a criar (nunca substitui um existente); - para a saída padrão")
+        ->type_name("ARQUIVO")
+        ->required();
+    convertCommand->add_option("-f,--format", convertFormat, "Formato de saída")
+        ->type_name("bin|ihex|srec")
+        ->required();
+    convertCommand->add_option("--offset", convertOffset,
+                               "Endereço do primeiro byte da imagem (0x para hex)")
+        ->type_name("N");
+    AddSizeOptions(convertCommand, convertTexts, "A peça (veja devices): dá --size e --fill");
+    AddFrom(convertCommand, from);
+    convertCommand->footer(
+        std::string(kInputFormats) +
+        "A imagem vai do menor endereço da entrada, ou de --offset (dados abaixo dele são\n"
+        "erro), ao maior; de um .BIN, começa em --offset ou 0. Um HEX ou S-record de saída\n"
+        "guarda esses endereços. Uma lacuna entre registros recebe o byte de --fill ou o\n"
+        "byte vazio de --device; sem eles, é um erro que diz onde está.\n"
+        "--size (com --fill) ou --device completam a imagem até o tamanho do chip.\n" +
+        kConvertDeviceRules + "\n" + kExitCodes);
   }
 };
 
@@ -305,7 +469,8 @@ std::optional<int> Parse(TCommandLine& line, std::vector<std::string> arguments)
   } catch (const CLI::ExtrasError& e) {
     const std::string first = ExtraArguments(e).front();
     if (line.app.get_subcommands().empty() && first.rfind('-', 0) != 0) {
-      return UsageFailure("comando desconhecido: " + first + " (use build, verify, info ou dump)");
+      return UsageFailure("comando desconhecido: " + first +
+                          " (use build, verify, convert, info, dump ou devices)");
     }
     return UsageFailure(UsageError(e));
   } catch (const CLI::ParseError& e) {
@@ -315,31 +480,67 @@ std::optional<int> Parse(TCommandLine& line, std::vector<std::string> arguments)
 }
 
 int Dispatch(TCommandLine& line) {
+  const catalogue::TDevice* device = nullptr;
+  std::optional<formats::TFormat> from;
+  if (std::string error = FormatFrom(line.from, from); !error.empty()) return UsageFailure(error);
   if (line.buildCommand->parsed()) {
-    std::string error = ImageRequestFrom(line.imageTexts, line.build.image);
+    std::string error = ImageRequestFrom(line.imageTexts, line.build.image, device);
     if (error.empty()) error = BuildRequestFrom(line.buildTexts, line.build);
     if (error.empty() && line.build.output.empty()) error = "o nome do arquivo de saída está vazio";
     return error.empty() ? RunBuild(line.build) : UsageFailure(error);
   }
   if (line.verifyCommand->parsed()) {
-    std::string error = ImageRequestFrom(line.imageTexts, line.verify);
+    std::string error = ImageRequestFrom(line.imageTexts, line.verify, device);
     const std::vector<std::string>& inputs = line.verify.inputs;
     if (error.empty() && line.readBack == "-" &&
         (inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end())) {
       error = "--against - e os valores não podem vir ambos da entrada padrão";
     }
-    return error.empty() ? RunVerify(line.verify, line.readBack) : UsageFailure(error);
+    if (!error.empty()) return UsageFailure(error);
+    // A chip read back starts at its address 0; gaps in it are blank when the blank is known.
+    TImageInput readBack{line.readBack, from, {}, 0};
+    if (line.verify.size) readBack.fill = line.verify.fill;
+    std::optional<TPartCheck> part;
+    if (device != nullptr) {
+      part = TPartCheck{static_cast<std::uint8_t>(catalogue::IsFourBit(*device) ? 0x0F : 0xFF),
+                        line.verify.fill, *line.verify.size, line.verify.sizeName};
+      line.verify.size.reset(); // the rest is checked blank, not padded
+    }
+    return RunVerify(line.verify, readBack, part);
   }
   if (line.dumpCommand->parsed()) {
     TTargetDevice target;
     if (!TargetFromText(line.dumpTarget, target)) {
       return UsageFailure("-t aceita 4 ou 8, não " + line.dumpTarget);
     }
-    if (line.dumpFile.empty()) return UsageFailure("falta o arquivo .BIN a mostrar");
-    return RunDump(target, line.dumpFile);
+    if (line.dumpFile.empty()) return UsageFailure("falta o arquivo a mostrar");
+    return RunDump(target, TImageInput{line.dumpFile, from, {}, {}});
   }
-  if (line.infoCommand->parsed()) return RunInfo(line.infoFiles);
-  return UsageFailure("falta o comando: build, verify, info ou dump");
+  if (line.infoCommand->parsed()) {
+    std::vector<TImageInput> inputs;
+    for (const std::string& name : line.infoFiles) inputs.push_back({name, from, {}, {}});
+    return RunInfo(inputs);
+  }
+  if (line.devicesCommand->parsed()) return RunDevices(line.devicesText);
+  if (line.convertCommand->parsed()) {
+    TConvertRequest& request = line.convert;
+    request.input.from = from;
+    std::string error = OutputFormatFrom(line.convertFormat, request.format);
+    if (error.empty() && !line.convertOffset.empty()) {
+      request.input.offset = AddressFromText(line.convertOffset);
+      if (!request.input.offset) {
+        error = "--offset aceita um endereço decimal ou 0x hexadecimal até 0xFFFFFFFF, não " +
+                line.convertOffset;
+      }
+    }
+    if (error.empty()) {
+      error = SizeAndFill(line.convertTexts, true, request.size, request.input.fill,
+                          request.sizeName, device);
+    }
+    if (error.empty() && request.output.empty()) error = "o nome do arquivo de saída está vazio";
+    return error.empty() ? RunConvert(request) : UsageFailure(error);
+  }
+  return UsageFailure("falta o comando: build, verify, convert, info, dump ou devices");
 }
 
 } // namespace

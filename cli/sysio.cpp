@@ -169,6 +169,19 @@ TReadOutcome TInputFile::ReadAll(std::vector<std::uint8_t>& bytes, std::size_t l
   }
 }
 
+long TInputFile::ReadPiece(std::vector<std::uint8_t>& bytes, std::size_t most) {
+  if (folder_) {
+    error_ = EISDIR;
+    return -1;
+  }
+  const std::size_t done = bytes.size();
+  bytes.resize(done + most);
+  const long got = ReadSome(fd_, bytes.data() + done, most);
+  if (got < 0) error_ = errno;
+  bytes.resize(done + static_cast<std::size_t>(std::max(got, 0L)));
+  return got;
+}
+
 void PreferLargePages(void* data, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t kPage = 4096;

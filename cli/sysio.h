@@ -33,6 +33,9 @@ public:
   // Appends everything up to the end to bytes; roTooBig past limit bytes of
   // this input. bytes is as it was when the outcome is not roRead.
   [[nodiscard]] TReadOutcome ReadAll(std::vector<std::uint8_t>& bytes, std::size_t limit);
+  // Appends up to most bytes, as one read returns them; the count, 0 at the
+  // end, or -1 after a failed read (then Error(), and bytes as it was).
+  [[nodiscard]] long ReadPiece(std::vector<std::uint8_t>& bytes, std::size_t most);
   // The size of a regular file, 0 for anything else; a hint for reserving.
   [[nodiscard]] std::size_t RegularSize() const;
 

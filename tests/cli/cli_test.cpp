@@ -130,6 +130,45 @@ TEST_F(CliTest, FaultsAcrossInputsAreNumberedAndNoFileIsCreated) {
   }
 }
 
+// Values are read in pieces of 256 KiB: a value across a piece's end and a
+// line starting with a byte order mark right at a piece's start are taken as
+// anywhere else, and lines are numbered through the whole input.
+TEST_F(CliTest, ValuesAcrossReadPiecesAreTakenAsAnywhere) {
+  constexpr std::size_t kPiece = 256 * 1024;
+  const std::string head = "#" + std::string(kPiece - 9 * 29000 - 2, 'x') + "\n";
+  std::string values = head;
+  for (int i = 0; i < 29000; ++i) values += "1A2B3C4D\n";
+  ASSERT_EQ(values.size(), kPiece);
+  struct Row {
+    const char* name;
+    std::string tail; // after the first kPiece - 9 bytes
+    int code;
+    std::string err;
+  };
+  // values up to 9 bytes before the piece ends: lines 1 to 29000.
+  values.resize(kPiece - 9);
+  const std::string nine(9, '\n'); // lines 29001 to 29009, up to the piece's end
+  const Row rows[] = {
+      {"a value across the piece's end", "\n\n\n\n\n12345678\n", 0, ""},
+      {"a byte order mark at the piece's start", nine + "\xEF\xBB\xBF" "1A2B3C4D\n", 1,
+       "-:29010: caractere inválido 0xEF na coluna 1; só valem 0-9 e A-F\n"},
+      {"a fault far on", nine + "1A2B3C4D\n" + std::string(30000, '\n') + "1A2B3C4G\n", 1,
+       "-:59011: caractere inválido 'G' na coluna 8; só valem 0-9 e A-F\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TRun run = Run({"build", "-t", "4", "-o", "-"}, values + row.tail);
+    EXPECT_EQ(run.code, row.code);
+    if (row.code != 0) {
+      EXPECT_EQ(run.err, row.err + "prombin-cli: 1 linha com erro; nada foi escrito\n");
+      continue;
+    }
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.out.size(), 29000u * 4);
+    EXPECT_EQ(Hex(run.out.substr(28998 * 4)), "1A 2B 3C 4D 12 34 56 78");
+  }
+}
+
 TEST_F(CliTest, OnlyTheFirstTwentyFaultsAreListed) {
   std::string input;
   for (int i = 0; i < 25; ++i) input += "1A2B3C4D\nXX\n";

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +27,17 @@ inline std::string Hex(const std::string& bytes) {
     text += kHex[byte & 0xF];
   }
   return text;
+}
+
+#ifdef _WIN32
+inline constexpr const char* kNoOutput = " >NUL 2>&1";
+#else
+inline constexpr const char* kNoOutput = " >/dev/null 2>&1";
+#endif
+
+// srecord's srec_cat, the independent reader and writer of HEX and S-records.
+inline bool HaveSrecCat() {
+  return std::system((std::string("srec_cat -version") + kNoOutput).c_str()) == 0;
 }
 
 inline std::string Bytes(const TBinImage& image) { return {image.begin(), image.end()}; }

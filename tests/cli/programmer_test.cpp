@@ -20,12 +20,6 @@ namespace {
 
 using namespace prombin::test;
 
-#ifdef _WIN32
-constexpr const char* kNoOutput = " >NUL 2>&1";
-#else
-constexpr const char* kNoOutput = " >/dev/null 2>&1";
-#endif
-
 // Random bytes, a whole number of 8-byte items.
 std::string RandomImage(std::size_t size, unsigned seed) {
   std::mt19937 rng(seed);
@@ -60,8 +54,6 @@ std::string RecordKinds(const std::string& text) {
   }
   return kinds;
 }
-
-bool HaveSrecCat() { return std::system((std::string("srec_cat -version") + kNoOutput).c_str()) == 0; }
 
 struct FormatCase {
   const char* format;
