@@ -80,6 +80,7 @@ bool TakeInput(const std::string& name, TInputFile& file, TBinImage& image,
     std::fputs(message.c_str(), stderr);
   };
   for (;;) {
+    const std::size_t fresh = image.size(); // where this piece's bytes start
     const long got = file.ReadPiece(image, kValuePiece);
     if (got < 0) {
       Complain(name + ": erro de leitura: " + ErrorText(file.Error()));
@@ -96,7 +97,11 @@ bool TakeInput(const std::string& name, TInputFile& file, TBinImage& image,
     // Up to the last '\n', which stays for the next piece: the next text then
     // starts with an empty line, never with a byte order mark that only the
     // input's first line may carry, and lines keep their numbers.
-    const std::size_t last = text.rfind('\n');
+    // Only this piece's bytes are searched: a line longer than a piece is
+    // never scanned again, so one endless line costs its length, not its square.
+    const std::size_t found = text.substr(fresh - pending).rfind('\n');
+    const std::size_t last =
+        found == std::string_view::npos ? std::string_view::npos : fresh - pending + found;
     const std::size_t take = atEnd ? text.size() : last == std::string_view::npos ? 0 : last;
     if (take == 0 && !atEnd) continue; // no whole line yet
     const std::string rest(text.substr(take));

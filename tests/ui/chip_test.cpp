@@ -22,6 +22,7 @@
 #include <QUndoStack>
 
 #include <cstdlib>
+#include <ostream>
 
 namespace fs = std::filesystem;
 
@@ -163,6 +164,8 @@ struct GenerateRow {
   bool eightBitsAfter;    // the "8 bits" target afterwards
   Bytes expected;         // Generate's file for k8 added after the choice
 };
+// The row's name in the test's listing, not its bytes.
+void PrintTo(const GenerateRow& row, std::ostream* out) { *out << row.name; }
 
 class GenerateWithChip : public ChipTest, public ::testing::WithParamInterface<GenerateRow> {};
 
@@ -294,6 +297,8 @@ struct ExportRow {
   bool sRecordChosen;    // the type chosen in the dialog
   const char* srecInput; // srec_cat's reading of it
 };
+// The row's name in the test's listing, not its bytes.
+void PrintTo(const ExportRow& row, std::ostream* out) { *out << row.name; }
 
 class ExportTest : public ChipTest, public ::testing::WithParamInterface<ExportRow> {};
 
@@ -370,6 +375,8 @@ struct ImportRow {
   QStringList items;   // nothing when refused
   const char* problem; // the message's end when refused
 };
+// The row's name in the test's listing, not its bytes.
+void PrintTo(const ImportRow& row, std::ostream* out) { *out << row.name; }
 
 class ImportTest : public ChipTest, public ::testing::WithParamInterface<ImportRow> {};
 
@@ -450,6 +457,8 @@ struct CompareRow {
   const char* status;
   QList<int> marked; // rows
 };
+// The row's name in the test's listing, not its bytes.
+void PrintTo(const CompareRow& row, std::ostream* out) { *out << row.name; }
 
 class CompareTest : public ChipTest, public ::testing::WithParamInterface<CompareRow> {};
 
