@@ -33,20 +33,8 @@ const QColor kSet(20, 20, 20);
 const QColor kClear(222, 222, 222);
 const QColor kGreySet(150, 150, 150);
 
-class BitsTest : public ::testing::Test {
+class BitsTest : public FormTest {
 protected:
-  void SetUp() override {
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  }
-
-  template <class T = QWidget> T* Control(const char* name) {
-    T* control = form.findChild<T*>(QString::fromLatin1(name));
-    if (!control) ADD_FAILURE() << "no control " << name;
-    return control;
-  }
-  QListWidget* List() { return Control<QListWidget>("ListBox1"); }
   QUndoStack* Undo() { return form.Workbench().UndoStack(); }
 
   // Under offscreen a window that was active a moment ago is not made active again by itself.
@@ -105,8 +93,6 @@ protected:
 
   TempFolder folder;
   int saves = 0;
-  FakeDialogs dialogs;
-  TForm1 form{dialogs, [this](std::exception_ptr error) { HandleTopLevelError(dialogs, error); }};
 };
 
 class PaintCounter final : public QObject {

@@ -47,21 +47,13 @@ Bytes Joined(Bytes first, const Bytes& second) {
   return first;
 }
 
-class ChipTest : public ::testing::Test {
+class ChipTest : public FormTest {
 protected:
   void SetUp() override {
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    FormTest::SetUp();
     List()->setFocus();
   }
 
-  template <class T = QWidget> T* Control(const char* name) {
-    T* control = form.findChild<T*>(QString::fromLatin1(name));
-    if (!control) ADD_FAILURE() << "no control " << name;
-    return control;
-  }
-  QListWidget* List() { return Control<QListWidget>("ListBox1"); }
   QComboBox* Chooser() { return Control<QComboBox>("CBCHIP"); }
   QComboBox* BlankBox() { return Control<QComboBox>("CBBRANCO"); }
   QString Status() {
@@ -127,8 +119,6 @@ protected:
 
   TempFolder folder;
   int files = 0;
-  FakeDialogs dialogs;
-  TForm1 form{dialogs, [this](std::exception_ptr error) { HandleTopLevelError(dialogs, error); }};
 };
 
 const QString k8 = QStringLiteral("0123456789ABCDEF"); // 8 bytes

@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -117,4 +118,24 @@ public:
 
 private:
   std::filesystem::path path_;
+};
+
+// The real window, shown and active, with scripted dialogs; its controls by name.
+class FormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+
+  template <class T = QWidget> T* Control(const char* name) {
+    T* control = form.findChild<T*>(QString::fromLatin1(name));
+    if (!control) ADD_FAILURE() << "no control " << name;
+    return control;
+  }
+  QListWidget* List() { return Control<QListWidget>("ListBox1"); }
+
+  FakeDialogs dialogs;
+  TForm1 form{dialogs, [this](std::exception_ptr error) { HandleTopLevelError(dialogs, error); }};
 };

@@ -25,20 +25,8 @@ const QColor kGrey(210, 210, 210);
 
 QColor Base(const QWidget* control) { return control->palette().color(QPalette::Base); }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public FormTest {
 protected:
-  void SetUp() override {
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  }
-
-  template <class T = QWidget> T* Control(const char* name) {
-    T* control = form.findChild<T*>(QString::fromLatin1(name));
-    if (!control) ADD_FAILURE() << "no control " << name;
-    return control;
-  }
-
   // Waits until Timer1 has run one more tick.
   void Tick() {
     QSignalSpy spy(Control<QTimer>("Timer1"), &QTimer::timeout);
@@ -70,8 +58,6 @@ protected:
     Click("BitBtn1");
   }
 
-  FakeDialogs dialogs;
-  TForm1 form{dialogs, [this](std::exception_ptr error) { HandleTopLevelError(dialogs, error); }};
 };
 
 TEST_F(WindowTest, StoredDefinitionBeforeTheFirstTick) {

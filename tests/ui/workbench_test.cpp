@@ -34,21 +34,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-class WorkbenchTest : public ::testing::Test {
+class WorkbenchTest : public FormTest {
 protected:
   void SetUp() override {
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    FormTest::SetUp();
     List()->setFocus();
   }
 
-  template <class T = QWidget> T* Control(const char* name) {
-    T* control = form.findChild<T*>(QString::fromLatin1(name));
-    if (!control) ADD_FAILURE() << "no control " << name;
-    return control;
-  }
-  QListWidget* List() { return Control<QListWidget>("ListBox1"); }
 
   QStringList Items() {
     QStringList items;
@@ -92,8 +84,6 @@ protected:
 
   TempFolder folder;
   int saves = 0;
-  FakeDialogs dialogs;
-  TForm1 form{dialogs, [this](std::exception_ptr error) { HandleTopLevelError(dialogs, error); }};
 };
 
 // The status line's start for an image, with zlib's own CRC-32.
