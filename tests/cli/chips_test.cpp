@@ -264,7 +264,7 @@ TEST_F(CliTest, ConvertFaults) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].message);
     TProcessIo io{dir_, {}, false, {}, {}};
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(PROMBIN_SANITIZED)
     io.addressLimit = std::size_t{1} << 30; // 4 GiB of image would not fit
 #endif
     const TRun run = RunProgram(PROMBIN_CLI_PATH, cases[i].args, io);

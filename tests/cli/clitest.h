@@ -14,6 +14,15 @@
 #include <string>
 #include <vector>
 
+// The sanitizers' own mappings do not fit under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define PROMBIN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROMBIN_SANITIZED 1
+#endif
+#endif
+
 namespace prombin::test {
 
 // Bytes as "11 AA 22", so a failure shows where two images part.

@@ -359,14 +359,6 @@ TEST_F(CliTest, InputsPastTheLimitAreRefused) {
   EXPECT_FALSE(fs::exists(Path("out.bin")));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PROMBIN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PROMBIN_SANITIZED 1
-#endif
-#endif
-
 #if !defined(_WIN32) && !defined(PROMBIN_SANITIZED)
 // Memory that runs out before the limit (here an address-space limit of 200 MB,
 // which the sanitizers' own mappings would not fit in) is told, not an abort.
