@@ -26,15 +26,6 @@ TImageFacts ImageFacts(const std::uint8_t* data, std::size_t size) {
   return facts;
 }
 
-std::string Hex(std::uint64_t value, int digits) {
-  std::string text;
-  do {
-    text.insert(text.begin(), kHexDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0 || static_cast<int>(text.size()) < digits);
-  return "0x" + text;
-}
-
 std::string FactsText(const TImageFacts& facts) {
   return std::to_string(facts.size) + " bytes (" + Hex(facts.size, 1) + "), soma de 16 bits " +
          Hex(facts.sum16, 4) + ", soma de 32 bits " + Hex(facts.sum32, 8) + ", CRC-32 " +

@@ -3,6 +3,8 @@
 // What a programmer shows of an image: its size, its byte sums and its CRC-32.
 // Shared by prombin-cli's info and the window's status line.
 
+#include "core/hexdigit.h" // Hex, which callers of these facts use
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,9 +19,6 @@ struct TImageFacts {
 };
 
 [[nodiscard]] TImageFacts ImageFacts(const std::uint8_t* data, std::size_t size);
-
-// A value as "0x" and upper-case hex digits, at least digits of them: Hex(0x1F, 4) is "0x001F".
-[[nodiscard]] std::string Hex(std::uint64_t value, int digits);
 
 // The facts in one line, as prombin-cli's info shows them: "9 bytes (0x9),
 // soma de 16 bits 0x01DD, soma de 32 bits 0x000001DD, CRC-32 0xCBF43926".

@@ -14,23 +14,14 @@ namespace {
 constexpr std::uint64_t kAddressSpace = kLastAddress + 1;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string HexText(std::uint64_t value, int digits) {
-  std::string text;
-  do {
-    text.insert(text.begin(), kHexDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0 || static_cast<int>(text.size()) < digits);
-  return "0x" + text;
-}
-
 int DigitsFor(std::uint64_t value) { return value <= 0xFFFF ? 4 : 8; }
 
-std::string AddressText(std::uint64_t address) { return HexText(address, DigitsFor(address)); }
+std::string AddressText(std::uint64_t address) { return prombin::Hex(address, DigitsFor(address)); }
 
 // "0x0010–0x001F", both ends as wide as the higher needs.
 std::string RangeText(std::uint64_t first, std::uint64_t last) {
   const int digits = DigitsFor(last);
-  return HexText(first, digits) + "–" + HexText(last, digits);
+  return prombin::Hex(first, digits) + "–" + prombin::Hex(last, digits);
 }
 
 std::string SizeText(std::uint64_t bytes) {
@@ -126,7 +117,7 @@ public:
     if (line.size != size) {
       if (NotHex(line, markSize, fault)) return false;
       fault = std::string(line.size < size ? "registro curto" : "registro longo") + ": " +
-              std::to_string(line.size) + " caracteres, e o comprimento " + HexText(count_, 2) +
+              std::to_string(line.size) + " caracteres, e o comprimento " + prombin::Hex(count_, 2) +
               " pede " + std::to_string(size);
       return false;
     }
@@ -163,8 +154,8 @@ public:
   [[nodiscard]] bool ChecksumIs(std::uint8_t expected, bool checked, std::string& fault) const {
     const std::uint8_t given = At(bytes_ - 1);
     if (!checked || given == expected) return true;
-    fault = "soma de verificação errada: o registro traz " + HexText(given, 2) + ", a conta dá " +
-            HexText(expected, 2);
+    fault = "soma de verificação errada: o registro traz " + prombin::Hex(given, 2) + ", a conta dá " +
+            prombin::Hex(expected, 2);
     return false;
   }
 
@@ -176,7 +167,7 @@ private:
       if (HexDigitValue(static_cast<char>(c)) >= 0) continue;
       fault = "não é hex: " +
               (c > ' ' && c < 0x7F ? "'" + std::string(1, static_cast<char>(c)) + "'"
-                                   : "o byte " + HexText(c, 2)) +
+                                   : "o byte " + prombin::Hex(c, 2)) +
               " na coluna " + std::to_string(line.column + i);
       return true;
     }
@@ -214,7 +205,7 @@ public:
     const std::uint8_t type = bytes.At(3);
     const auto sized = [&](std::uint8_t wanted) {
       if (count == wanted) return true;
-      fault = "registro de tipo " + HexText(type, 2).substr(2) + " com " + std::to_string(count) +
+      fault = "registro de tipo " + prombin::Hex(type, 2).substr(2) + " com " + std::to_string(count) +
               (count == 1 ? " byte" : " bytes") + " de dados; deve ter " + std::to_string(wanted);
       return false;
     };
@@ -243,7 +234,7 @@ public:
       record.entry = bytes.Number(4, 4);
       return true;
     default:
-      fault = "tipo de registro desconhecido: " + HexText(type, 2).substr(2);
+      fault = "tipo de registro desconhecido: " + prombin::Hex(type, 2).substr(2);
       return false;
     }
   }
@@ -467,8 +458,8 @@ TReadResult Read(std::span<const std::uint8_t> text, const TReadOptions& options
         const std::uint64_t bit = std::uint64_t{1} << ((at + k) % 64);
         if ((word & bit) != 0 && out[k] != byte) {
           result = Fault(number, "o endereço " + AddressText(piece.address + k) + " já tem " +
-                                     HexText(out[k], 2) + " de outro registro; este dá " +
-                                     HexText(byte, 2));
+                                     prombin::Hex(out[k], 2) + " de outro registro; este dá " +
+                                     prombin::Hex(byte, 2));
           return false;
         }
         out[k] = byte;
