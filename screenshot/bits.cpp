@@ -3,10 +3,10 @@
 //   prombin-bits-screenshot [OUT.png]    (default docs/bits.png)
 
 #include "ui/Unit1.h"
-#include "ui/bitsview.h"
-#include "ui/bitswindow.h"
+#include "ui/bits/bitsview.h"
+#include "ui/bits/bitswindow.h"
 #include "ui/dialogs.h"
-#include "ui/listworkbench.h"
+#include "ui/list/listworkbench.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,7 +3,7 @@
 //   prombin-screenshot [OUT.png]    (default docs/prombin.png)
 
 #include "ui/Unit1.h"
-#include "ui/chiprow.h"
+#include "ui/chip/chiprow.h"
 #include "ui/dialogs.h"
 
 #include <QAbstractButton>

@@ -6,10 +6,10 @@
 // painted, scrolled through and a bit toggled, or without it.
 
 #include "ui/Unit1.h"
-#include "ui/bitsview.h"
-#include "ui/bitswindow.h"
+#include "ui/bits/bitsview.h"
+#include "ui/bits/bitswindow.h"
 #include "ui/dialogs.h"
-#include "ui/listworkbench.h"
+#include "ui/list/listworkbench.h"
 
 #include <QApplication>
 #include <QClipboard>

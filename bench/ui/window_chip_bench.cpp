@@ -4,11 +4,11 @@
 // typed into the chip chooser until the narrowed list is offered.
 
 #include "ui/Unit1.h"
-#include "ui/chipchoice.h"
-#include "ui/chipexport.h"
-#include "ui/chiprow.h"
+#include "ui/chip/chipchoice.h"
+#include "ui/chip/chipexport.h"
+#include "ui/chip/chiprow.h"
 #include "ui/dialogs.h"
-#include "ui/readback.h"
+#include "ui/chip/readback.h"
 
 #include "catalogue/catalogue.h"
 

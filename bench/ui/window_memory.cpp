@@ -5,7 +5,7 @@
 
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
-#include "ui/listworkbench.h"
+#include "ui/list/listworkbench.h"
 
 #include <QApplication>
 #include <QClipboard>

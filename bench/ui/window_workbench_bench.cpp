@@ -4,9 +4,9 @@
 
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
-#include "ui/listcommands.h"
-#include "ui/liststatus.h"
-#include "ui/listworkbench.h"
+#include "ui/list/listcommands.h"
+#include "ui/list/liststatus.h"
+#include "ui/list/listworkbench.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,11 +4,11 @@
 
 #include "helpers.h"
 
-#include "ui/bitslayout.h"
-#include "ui/bitsview.h"
-#include "ui/bitswindow.h"
-#include "ui/chipchoice.h"
-#include "ui/listworkbench.h"
+#include "ui/bits/bitslayout.h"
+#include "ui/bits/bitsview.h"
+#include "ui/bits/bitswindow.h"
+#include "ui/chip/chipchoice.h"
+#include "ui/list/listworkbench.h"
 
 #include "catalogue/catalogue.h"
 

@@ -4,11 +4,11 @@
 
 #include "helpers.h"
 
-#include "ui/chipchoice.h"
-#include "ui/chipexport.h"
-#include "ui/chiprow.h"
-#include "ui/listworkbench.h"
-#include "ui/readback.h"
+#include "ui/chip/chipchoice.h"
+#include "ui/chip/chipexport.h"
+#include "ui/chip/chiprow.h"
+#include "ui/list/listworkbench.h"
+#include "ui/chip/readback.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -3,8 +3,8 @@
 
 #include "helpers.h"
 
-#include "ui/listcommands.h"
-#include "ui/listworkbench.h"
+#include "ui/list/listcommands.h"
+#include "ui/list/listworkbench.h"
 
 #include <QAction>
 #include <QClipboard>

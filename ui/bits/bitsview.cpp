@@ -1,8 +1,8 @@
-#include "ui/bitsview.h"
+#include "ui/bits/bitsview.h"
 
-#include "ui/bitscommand.h"
-#include "ui/chipchoice.h"
-#include "ui/listworkbench.h"
+#include "ui/bits/bitscommand.h"
+#include "ui/chip/chipchoice.h"
+#include "ui/list/listworkbench.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

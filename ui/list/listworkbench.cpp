@@ -1,8 +1,8 @@
-#include "ui/listworkbench.h"
+#include "ui/list/listworkbench.h"
 
 #include "ui/dialogs.h"
-#include "ui/listcommands.h"
-#include "ui/listimport.h"
+#include "ui/list/listcommands.h"
+#include "ui/list/listimport.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "ui/liststatus.h"
+#include "ui/list/liststatus.h"
 
 #include "core/binimage.h"
 

@@ -1,7 +1,7 @@
-#include "ui/bitswindow.h"
+#include "ui/bits/bitswindow.h"
 
-#include "ui/bitsview.h"
-#include "ui/listworkbench.h"
+#include "ui/bits/bitsview.h"
+#include "ui/list/listworkbench.h"
 
 #include <QAbstractButton>
 #include <QAction>

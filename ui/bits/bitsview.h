@@ -6,8 +6,8 @@
 // toggles it and a drag draws, each change an item's new text pushed on the
 // list's undo stack. Follows the list, its selection and the chip.
 
-#include "ui/bitsimage.h"
-#include "ui/bitslayout.h"
+#include "ui/bits/bitsimage.h"
+#include "ui/bits/bitslayout.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ui/listcommands.h"
+#include "ui/list/listcommands.h"
 
 #include <QListWidget>
 

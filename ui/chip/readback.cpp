@@ -1,9 +1,9 @@
-#include "ui/readback.h"
+#include "ui/chip/readback.h"
 
-#include "ui/chipchoice.h"
+#include "ui/chip/chipchoice.h"
 #include "ui/dialogs.h"
-#include "ui/listimport.h"
-#include "ui/listworkbench.h"
+#include "ui/list/listimport.h"
+#include "ui/list/listworkbench.h"
 
 #include "formats/formats.h"
 

@@ -1,4 +1,4 @@
-#include "ui/bitscommand.h"
+#include "ui/bits/bitscommand.h"
 
 #include <QListWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/listimport.h"
+#include "ui/list/listimport.h"
 
 #include "lines/dumptext.h"
 #include "lines/valueline.h"

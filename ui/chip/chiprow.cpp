@@ -1,8 +1,8 @@
-#include "ui/chiprow.h"
+#include "ui/chip/chiprow.h"
 
-#include "ui/chipchoice.h"
+#include "ui/chip/chipchoice.h"
 #include "ui/dialogs.h"
-#include "ui/listworkbench.h"
+#include "ui/list/listworkbench.h"
 
 #include "catalogue/catalogue.h"
 

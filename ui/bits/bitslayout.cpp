@@ -1,4 +1,4 @@
-#include "ui/bitslayout.h"
+#include "ui/bits/bitslayout.h"
 
 #include <algorithm>
 #include <limits>

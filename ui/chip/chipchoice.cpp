@@ -1,4 +1,4 @@
-#include "ui/chipchoice.h"
+#include "ui/chip/chipchoice.h"
 
 #include <QListWidget>
 

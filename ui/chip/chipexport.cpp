@@ -1,8 +1,8 @@
-#include "ui/chipexport.h"
+#include "ui/chip/chipexport.h"
 
-#include "ui/chipchoice.h"
+#include "ui/chip/chipchoice.h"
 #include "ui/dialogs.h"
-#include "ui/listworkbench.h"
+#include "ui/list/listworkbench.h"
 
 #include "core/binfile.h"
 

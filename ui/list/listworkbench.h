@@ -7,7 +7,7 @@
 // through it.
 
 #include "core/entry.h"
-#include "ui/liststatus.h"
+#include "ui/list/liststatus.h"
 
 #include <QKeySequence>
 #include <QList>

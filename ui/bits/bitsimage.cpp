@@ -1,6 +1,6 @@
-#include "ui/bitsimage.h"
+#include "ui/bits/bitsimage.h"
 
-#include "ui/chipchoice.h"
+#include "ui/chip/chipchoice.h"
 
 #include "core/hexdigit.h"
 
