@@ -579,10 +579,9 @@ struct TCommandLine {
                  : "--bytes " + pairBytes + " grava " + pairBytes + " arquivos: -o uma vez por "
                    "chip, ou um só -o NOME (NOME.0 a NOME." + std::to_string(split.ways - 1) + ")";
     }
-    for (std::size_t i = 0; i < split.outputs.size(); ++i) {
-      if (std::find(split.outputs.begin(), split.outputs.begin() + static_cast<long>(i),
-                    split.outputs[i]) != split.outputs.begin() + static_cast<long>(i)) {
-        return "-o dá duas vezes o mesmo nome: " + split.outputs[i];
+    for (auto name = split.outputs.begin(); name != split.outputs.end(); ++name) {
+      if (std::find(split.outputs.begin(), name, *name) != name) {
+        return "-o dá duas vezes o mesmo nome: " + *name;
       }
     }
     return "";

@@ -316,15 +316,18 @@ int FlushFolderOf(const std::string& name) {
 int PlaceNewFile(const std::string& from, const std::string& to) {
   // link() never replaces: it fails with EEXIST on any name already there.
   if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return FlushFolderOf(to);
+    const int flushed = FlushFolderOf(to);
+    ::unlink((flushed == 0 ? from : to).c_str());
+    return flushed;
   }
   const int error = errno;
   if (error == EEXIST) return EEXIST;
 #ifdef __linux__
   // File systems without hard links (FAT, some network ones) still rename without replacing.
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return FlushFolderOf(to);
+    const int flushed = FlushFolderOf(to);
+    if (flushed != 0) ::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE);
+    return flushed;
   }
   if (errno == EEXIST) return EEXIST;
 #endif
