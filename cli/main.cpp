@@ -471,6 +471,8 @@ struct TCommandLine {
                         "N chips de 8 bits, 2 ou 4: o chip k tem os bytes k, k+N, k+2N...")
         ->type_name("N");
     AddSizeOptions(command, pairTexts, "A peça de cada chip (veja devices): dá --size e --fill");
+    command->get_option("--size")->description(
+        "O tamanho de cada chip em bytes (K e M valem: 32K); prevalece sobre --device");
     AddFrom(command, from);
   }
 

@@ -178,8 +178,10 @@ int RunSplit(const TSplitRequest& request) {
   }
   const std::size_t words = request.nibbles ? image.size() : image.size() / ways;
   if (request.size && words > *request.size) {
-    Complain("a imagem tem " + Bytes(image.size()) + ", mais que os " + std::to_string(ways) +
-             " × " + Bytes(*request.size) + " " + request.sizeName + "; nada foi escrito");
+    // Each 4-bit chip takes a word of every byte; byte-wide chips share the bytes.
+    const std::string room = request.nibbles ? "" : std::to_string(ways) + " × ";
+    Complain("a imagem tem " + Bytes(image.size()) + ", mais que os " + room +
+             Bytes(*request.size) + " " + request.sizeName + "; nada foi escrito");
     return ecFaultyInput;
   }
 
