@@ -37,7 +37,7 @@ protected:
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
       const std::string name = fs::relative(entry.path(), dir_).generic_string();
-      if (name.rfind("std", 0) != 0) names.insert(name);
+      if (name.rfind(".std", 0) != 0) names.insert(name);
     }
     return names;
   }
