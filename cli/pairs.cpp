@@ -9,7 +9,9 @@
 #include "core/hexdigit.h"
 #include "formats/formats.h"
 
-#include <string_view>
+#include <cerrno>
+#include <string>
+#include <vector>
 
 namespace prombin::cli {
 
