@@ -90,3 +90,17 @@ bin_kib=$(( $(stat -c %s big.bin) / 1024 ))
 echo "convert peak RSS: HEX to .BIN ${rss_hex_in} KiB (bound $((3 * hex_kib + bin_kib)) KiB)," \
   ".BIN to HEX ${rss_bin_in} KiB (bound $((3 * bin_kib + bin_kib)) KiB);" \
   "the process alone (devices): ${rss_floor} KiB"
+
+# split --bytes 2 of the 8 MiB image into even and odd chips, against the two srec_cat -split
+# runs that make the same pair; split writes new, flushed files, srec_cat plain ones.
+hyperfine --warmup 2 --runs 10 --export-csv split.csv --prepare 'rm -f pair.0.bin pair.1.bin' \
+  -n 'prombin-cli split --bytes 2' "'$cli' split big.bin --bytes 2 -o pair.bin" \
+  -n 'srec_cat -split x2' 'srec_cat big.bin -binary -split 2 0 -o even.bin -binary &&
+    srec_cat big.bin -binary -split 2 1 -o odd.bin -binary'
+# The prepare step ran before srec_cat's runs too: the pair once more, to compare.
+"$cli" split big.bin --bytes 2 -o pair.bin >/dev/null
+cmp pair.0.bin even.bin
+cmp pair.1.bin odd.bin
+awk -F, 'NR > 1 { mean[$1] = $2 }
+  END { printf "prombin-cli split --bytes 2 is %.1fx as fast as two srec_cat -split runs (8 MiB image)\n",
+    mean["srec_cat -split x2"] / mean["prombin-cli split --bytes 2"] }' split.csv

@@ -99,4 +99,33 @@ void Complain(const std::string& message);
 // complaints are made and the exit code is returned instead.
 [[nodiscard]] int MakeImage(const TImageRequest& request, TBinImage& image);
 
+// Chips in pairs: split spreads an image over two or four chips, merge puts
+// their dumps back together. ways: 2 for nibbles, 2 or 4 for bytes.
+struct TSplitRequest {
+  TImageInput input;                 // its fill also pads
+  bool nibbles = false;              // low and high nibble, else byte k of every ways
+  unsigned ways = 2;
+  std::optional<std::uint64_t> size; // of each output (the part's), padded with input.fill
+  std::string sizeName = "de --size";
+  TOutputFormat format = TOutputFormat::ofBin;
+  std::vector<std::string> outputs;  // one a chip, in order
+};
+
+[[nodiscard]] int RunSplit(const TSplitRequest& request);
+
+struct TMergeRequest {
+  std::vector<TImageInput> inputs;   // one a chip, in order; fill pads them
+  bool nibbles = false;
+  std::optional<std::uint64_t> size; // of each input (the part's): read from address 0
+  std::string sizeName = "de --size";
+  std::string output;                // "-" for standard output
+};
+
+[[nodiscard]] int RunMerge(const TMergeRequest& request);
+
+// The chips' files from one name: NAME.lo.EXT and NAME.hi.EXT for nibbles,
+// NAME.0.EXT to NAME.3.EXT for bytes.
+[[nodiscard]] std::vector<std::string> PairNames(const std::string& name, bool nibbles,
+                                                 unsigned ways);
+
 } // namespace prombin::cli

@@ -375,6 +375,17 @@ struct TCommandLine {
   CLI::App* infoCommand = nullptr;
   CLI::App* devicesCommand = nullptr;
   CLI::App* convertCommand = nullptr;
+  // split and merge share their options: only one command runs.
+  TImageTexts pairTexts;
+  bool pairNibbles = false;
+  std::string pairBytes;
+  std::string pairFormat = "bin";
+  std::vector<std::string> pairOutputs;
+  TSplitRequest split;
+  std::vector<std::string> mergeInputs;
+  TMergeRequest merge;
+  CLI::App* splitCommand = nullptr;
+  CLI::App* mergeCommand = nullptr;
 
   TCommandLine() {
     app.formatter(PortugueseFormatter());
@@ -409,6 +420,7 @@ struct TCommandLine {
     verifyCommand = AddVerify(app, imageTexts, verify, readBack, from);
     AddDevices();
     AddConvert();
+    AddSplitMerge();
   }
 
   void AddDevices() {
@@ -451,6 +463,158 @@ struct TCommandLine {
         "byte vazio de --device; sem eles, é um erro que diz onde está.\n"
         "--size (com --fill) ou --device completam a imagem até o tamanho do chip.\n" +
         kConvertDeviceRules + "\n" + kExitCodes);
+  }
+  void AddPairOptions(CLI::App* command) {
+    command->add_flag("--nibbles", pairNibbles,
+                      "Dois chips de 4 bits: o nibble baixo de cada byte e o alto");
+    command->add_option("--bytes", pairBytes,
+                        "N chips de 8 bits, 2 ou 4: o chip k tem os bytes k, k+N, k+2N...")
+        ->type_name("N");
+    AddSizeOptions(command, pairTexts, "A peça de cada chip (veja devices): dá --size e --fill");
+    command->get_option("--size")->description(
+        "O tamanho de cada chip em bytes (K e M valem: 32K); prevalece sobre --device");
+    AddFrom(command, from);
+  }
+
+  void AddSplitMerge() {
+    splitCommand = AddCommand(app, "split",
+                              "Divide uma imagem entre chips: nibble baixo e alto, ou bytes par e "
+                              "ímpar");
+    splitCommand->add_option("ENTRADA", split.input.name, "A imagem a dividir; - lê a entrada padrão")
+        ->type_name("")
+        ->required();
+    AddPairOptions(splitCommand);
+    splitCommand->add_option("-f,--format", pairFormat, "Formato das saídas (padrão: bin)")
+        ->type_name("bin|ihex|srec");
+    splitCommand->add_option("-o,--output", pairOutputs,
+                             "Um arquivo por chip, em ordem, ou um só NOME (veja abaixo); nunca "
+                             "substitui um existente")
+        ->type_name("ARQUIVO")
+        ->allow_extra_args(false)
+        ->required();
+    splitCommand->footer(
+        "Os dois casos comuns:\n"
+        "  prombin-cli split tabela.bin --nibbles --device 82S129 -o tabela.bin\n"
+        "    tabela.lo.bin vai no soquete do chip baixo (bits 0–3 de cada byte),\n"
+        "    tabela.hi.bin no do chip alto (bits 4–7).\n"
+        "  prombin-cli split prog.bin --bytes 2 --device 27C256 -o prog.bin\n"
+        "    prog.0.bin vai no soquete do chip par (bytes 0, 2, 4...), prog.1.bin no do\n"
+        "    chip ímpar (bytes 1, 3, 5...).\n"
+        "Com --nibbles cada saída tem uma palavra por byte, nos 4 bits de baixo (os de cima 0):\n"
+        "-o BAIXO -o ALTO, nesta ordem, ou um só -o NOME: NOME.lo e NOME.hi antes da extensão.\n"
+        "Com --bytes N a saída k tem os bytes k, k+N, k+2N... (como srec_cat -split N k):\n"
+        "-o uma vez por chip, o chip 0 primeiro, ou um só -o NOME: NOME.0 a NOME.3. Uma imagem de\n"
+        "tamanho que não é múltiplo de N é completada com --fill ou o byte vazio de --device.\n"
+        "--device (ou --size N --fill HH) é o chip de cada saída: cada uma é completada até\n"
+        "o tamanho dele com o byte vazio; uma imagem maior que os chips é recusada. Os\n"
+        "endereços de um HEX de saída começam em 0, os do chip.\n"
+        "Todas as saídas ou nenhuma: se uma não pode ser gravada (já existe, a pasta não\n"
+        "existe), nenhuma fica. Depois, lista que arquivo vai em que soquete.\n" +
+        std::string(kInputFormats) + "\n" + kExitCodes);
+
+    mergeCommand = AddCommand(app, "merge",
+                              "Junta o lido de chips divididos por split numa imagem só");
+    mergeCommand->add_option("ENTRADA", mergeInputs,
+                             "O lido de cada chip, em ordem: baixo e alto, ou o chip 0 primeiro")
+        ->type_name("")
+        ->required();
+    AddPairOptions(mergeCommand);
+    mergeCommand->add_option("-o,--output", merge.output,
+                             "O arquivo a criar (nunca substitui um existente); - para a saída padrão")
+        ->type_name("ARQUIVO")
+        ->required();
+    mergeCommand->footer(
+        "Os dois casos comuns:\n"
+        "  prombin-cli merge --nibbles --device 82S129 -o tabela.bin baixo.bin alto.bin\n"
+        "    baixo.bin: o lido do chip baixo (bits 0–3), alto.bin: o do chip alto (bits 4–7).\n"
+        "  prombin-cli merge --bytes 2 -o prog.bin par.bin impar.bin\n"
+        "    par.bin: o lido do chip par (bytes 0, 2, 4...), impar.bin: o do ímpar.\n"
+        "Com --nibbles só contam os 4 bits de baixo de cada byte lido (um programador pode\n"
+        "ler a metade que falta como F). Com --bytes N os arquivos se intercalam, o chip 0\n"
+        "primeiro (como srec_cat -unsplit). Entradas de tamanhos diferentes são recusadas.\n"
+        "Com --device (ou --size N --fill HH) cada entrada é o chip inteiro desde o\n"
+        "endereço 0: lacunas e o que falta até o tamanho dele são o byte vazio.\n" +
+        std::string(kInputFormats) + "\n" + kExitCodes);
+  }
+
+  // The checks split and merge share; empty when they pass.
+  std::string PairRequest(unsigned& ways, std::optional<std::uint64_t>& size,
+                          std::optional<std::uint8_t>& fill, std::string& sizeName) {
+    if (pairNibbles && !pairBytes.empty()) return "--nibbles e --bytes não vão juntos";
+    if (!pairNibbles && pairBytes.empty()) return "falta --nibbles ou --bytes N";
+    if (!pairBytes.empty() && pairBytes != "2" && pairBytes != "4") {
+      return "--bytes aceita 2 ou 4, não " + pairBytes;
+    }
+    ways = pairBytes == "4" ? 4 : 2;
+    const catalogue::TDevice* device = nullptr;
+    if (std::string error = SizeAndFill(pairTexts, true, size, fill, sizeName, device);
+        !error.empty()) {
+      return error;
+    }
+    if (device != nullptr && catalogue::IsFourBit(*device) != pairNibbles) {
+      const std::string part(device->part);
+      return pairNibbles ? "o " + part + " tem 8 bits; --nibbles é para peças de 4 bits"
+                         : "o " + part + " tem 4 bits; --bytes é para peças de 8 bits (um byte "
+                                         "em duas peças de 4 bits: --nibbles)";
+    }
+    return "";
+  }
+
+  std::string SplitRequest(std::optional<formats::TFormat> from) {
+    split.input.from = from;
+    std::string error = PairRequest(split.ways, split.size, split.input.fill, split.sizeName);
+    if (error.empty()) error = OutputFormatFrom(pairFormat, split.format);
+    if (!error.empty()) return error;
+    split.nibbles = pairNibbles;
+    for (const std::string& name : pairOutputs) {
+      if (name.empty()) return "o nome do arquivo de saída está vazio";
+      if (name == "-") return "split grava um arquivo por chip; -o - (a saída padrão) não serve";
+    }
+    if (pairOutputs.size() == 1) {
+      split.outputs = PairNames(pairOutputs[0], split.nibbles, split.ways);
+    } else if (pairOutputs.size() == split.ways) {
+      split.outputs = pairOutputs;
+    } else {
+      return split.nibbles
+                 ? std::string("--nibbles grava 2 arquivos: -o BAIXO -o ALTO, ou um só -o NOME "
+                               "(NOME.lo e NOME.hi)")
+                 : "--bytes " + pairBytes + " grava " + pairBytes + " arquivos: -o uma vez por "
+                   "chip, ou um só -o NOME (NOME.0 a NOME." + std::to_string(split.ways - 1) + ")";
+    }
+    for (auto name = split.outputs.begin(); name != split.outputs.end(); ++name) {
+      if (std::find(split.outputs.begin(), name, *name) != name) {
+        return "-o dá duas vezes o mesmo nome: " + *name;
+      }
+    }
+    return "";
+  }
+
+  std::string MergeRequest(std::optional<formats::TFormat> from) {
+    unsigned ways = 2;
+    std::optional<std::uint8_t> fill;
+    if (std::string error = PairRequest(ways, merge.size, fill, merge.sizeName); !error.empty()) {
+      return error;
+    }
+    merge.nibbles = pairNibbles;
+    if (mergeInputs.size() != ways) {
+      return pairNibbles ? std::string("--nibbles junta 2 arquivos: o lido do chip baixo, depois "
+                                       "o do alto")
+                         : "--bytes " + pairBytes + " junta " + pairBytes +
+                               " arquivos, o lido do chip 0 primeiro";
+    }
+    if (std::count(mergeInputs.begin(), mergeInputs.end(), "-") > 1) {
+      return "só uma entrada pode vir da entrada padrão";
+    }
+    if (merge.output.empty()) return "o nome do arquivo de saída está vazio";
+    for (const std::string& name : mergeInputs) merge.inputs.push_back({name, from, fill, {}});
+    return "";
+  }
+
+  int RunPairs(std::optional<formats::TFormat> from) {
+    const bool splitting = splitCommand->parsed();
+    const std::string error = splitting ? SplitRequest(from) : MergeRequest(from);
+    if (!error.empty()) return UsageFailure(error);
+    return splitting ? RunSplit(split) : RunMerge(merge);
   }
 };
 
@@ -540,6 +704,7 @@ int Dispatch(TCommandLine& line) {
     if (error.empty() && request.output.empty()) error = "o nome do arquivo de saída está vazio";
     return error.empty() ? RunConvert(request) : UsageFailure(error);
   }
+  if (line.splitCommand->parsed() || line.mergeCommand->parsed()) return line.RunPairs(from);
   return UsageFailure("falta o comando: build, verify, convert, info, dump ou devices");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #ifdef _WIN32
@@ -261,5 +262,80 @@ std::string ErrorText(int error) {
   default: return "erro do sistema " + std::to_string(error);
   }
 }
+
+
+#ifdef _WIN32
+
+TPathKind PathKind(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(Wide(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return TPathKind::pkNothing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TPathKind::pkFolder : TPathKind::pkOther;
+}
+
+int PlaceNewFile(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING a name already taken is refused.
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  switch (GetLastError()) {
+  case ERROR_FILE_EXISTS:
+  case ERROR_ALREADY_EXISTS: return EEXIST;
+  case ERROR_ACCESS_DENIED: return EACCES;
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND: return ENOENT;
+  case ERROR_DISK_FULL: return ENOSPC;
+  default: return EIO;
+  }
+}
+
+bool RemoveFile(const std::string& name) { return DeleteFileW(Wide(name).c_str()) != 0; }
+
+#else
+
+TPathKind PathKind(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return TPathKind::pkNothing;
+  return S_ISDIR(info.st_mode) ? TPathKind::pkFolder : TPathKind::pkOther;
+}
+
+namespace {
+
+// A new name lives in its folder: flushed too, or a power cut could lose it.
+int FlushFolderOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  // EINVAL: a file system that has no folder to flush.
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
+} // namespace
+
+int PlaceNewFile(const std::string& from, const std::string& to) {
+  // link() never replaces: it fails with EEXIST on any name already there.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    const int flushed = FlushFolderOf(to);
+    ::unlink((flushed == 0 ? from : to).c_str());
+    return flushed;
+  }
+  const int error = errno;
+  if (error == EEXIST) return EEXIST;
+#ifdef __linux__
+  // File systems without hard links (FAT, some network ones) still rename without replacing.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    const int flushed = FlushFolderOf(to);
+    if (flushed != 0) ::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE);
+    return flushed;
+  }
+  if (errno == EEXIST) return EEXIST;
+#endif
+  return error;
+}
+
+bool RemoveFile(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+
+#endif
 
 } // namespace prombin::cli

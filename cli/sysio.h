@@ -66,4 +66,17 @@ void PrepareStandardStreams();
 // A short Portuguese text for an errno value.
 [[nodiscard]] std::string ErrorText(int error);
 
+// What stands at a path, a link taken by its target (a dangling link is nothing).
+enum class TPathKind { pkNothing, pkFolder, pkOther };
+
+[[nodiscard]] TPathKind PathKind(const std::string& name);
+
+// Gives the file from the name to, never replacing anything there, and flushes
+// the folder. 0, EEXIST when to is taken, or the errno that stopped it; from
+// is left as it was unless it succeeds.
+[[nodiscard]] int PlaceNewFile(const std::string& from, const std::string& to);
+
+// Removes a file this program made; false when it could not.
+bool RemoveFile(const std::string& name);
+
 } // namespace prombin::cli
