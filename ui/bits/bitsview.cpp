@@ -334,7 +334,7 @@ void TBitsView::mousePressEvent(QMouseEvent* event) {
     drawing_ = true;
     drawValue_ = (image_.Byte(hit->address) >> hit->bit & 1) == 0;
     lastDrawn_ = *hit;
-    lastPoint_ = event->position().toPoint();
+    lastPoint_ = event->position().toPoint() + Offset();
     SetBit(hit->address, hit->bit, drawValue_, ++strokes_);
   });
 }
@@ -343,13 +343,15 @@ void TBitsView::mouseMoveEvent(QMouseEvent* event) {
   Guard([&] {
     if (!drawing_ || !(event->buttons() & Qt::LeftButton)) return;
     Ensure();
-    // Every square on the way, however fast the pointer moves.
-    const QPoint to = event->position().toPoint();
+    // Every square on the way, however fast the pointer moves. In the image's
+    // coordinates, read at the pointer's arrival: the cursor scrolls the view
+    // on the way, and the rest of the way must not move with it.
+    const QPoint to = event->position().toPoint() + Offset();
     const QPoint step = to - lastPoint_;
     const int steps = std::max(1, step.manhattanLength() / std::max(1, layout_.Metrics().cell / 3));
     for (int i = 1; i <= steps; ++i) {
       const QPoint at = lastPoint_ + step * i / steps;
-      const std::optional<TBitsHit> hit = layout_.HitAt(at + Offset());
+      const std::optional<TBitsHit> hit = layout_.HitAt(at);
       if (!hit || hit->bit < 0 ||
           (hit->address == lastDrawn_.address && hit->bit == lastDrawn_.bit))
         continue;

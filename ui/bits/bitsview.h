@@ -81,6 +81,6 @@ private:
   bool drawing_ = false; // the button is held after a press on a square
   bool drawValue_ = false;
   TBitsHit lastDrawn_{-1, -1};
-  QPoint lastPoint_;
+  QPoint lastPoint_; // in the image, not the viewport
   int addressDigits_ = 4;
 };
