@@ -4,11 +4,13 @@
 #include "ui/chip/chipchoice.h"
 #include "ui/list/listworkbench.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,6 +102,10 @@ void TBitsView::Ensure() {
   if (!stale_) return;
   stale_ = false;
   image_.Rebuild(*list_, chip_);
+  MakeLayout();
+}
+
+void TBitsView::MakeLayout() {
   addressDigits_ = 4;
   const std::int64_t last = std::max<std::int64_t>(0, image_.Size() - 1);
   while (addressDigits_ < 16 && last >> (4 * addressDigits_) != 0) ++addressDigits_;
@@ -108,7 +114,8 @@ void TBitsView::Ensure() {
   const int bits = image_.FourBit() ? 4 : 8;
   layout_ = TBitsLayout(image_.Size(), bits, glyphHeight_, perLine_,
                         {std::max(12, metrics.height() + 2), digit * addressDigits_,
-                         digit * (bits / 4), std::max(4, digit / 2)});
+                         digit * (bits / 4), std::max(4, digit / 2),
+                         palette_ ? 2 * std::max(12, metrics.height() + 2) : 0});
   cursor_.address =
       std::clamp<std::int64_t>(cursor_.address, 0, std::max<std::int64_t>(0, image_.Size() - 1));
   cursor_.bit = std::clamp(cursor_.bit, 0, bits - 1);
@@ -124,6 +131,27 @@ void TBitsView::UpdateScrollBars() {
   horizontalScrollBar()->setRange(0, std::max(0, size.width() - view.width()));
   horizontalScrollBar()->setPageStep(view.width());
   horizontalScrollBar()->setSingleStep(layout_.Metrics().cell);
+}
+
+void TBitsView::SetColours(const std::optional<TPalette>& palette) {
+  const bool relayout = palette.has_value() != palette_.has_value();
+  palette_ = palette;
+  if (relayout && !stale_) MakeLayout(); // the image stays as it is
+  viewport()->update();
+}
+
+QString TBitsView::SwatchTip(std::int64_t address) {
+  Ensure();
+  if (!palette_ || address < 0 || address >= image_.Size()) return {};
+  const QString where =
+      QString::number(address, 16).toUpper().rightJustified(addressDigits_, QLatin1Char('0'));
+  if (!image_.Known(address)) return QStringLiteral("Endereço 0x%1: sem valor").arg(where);
+  const std::uint8_t byte = image_.Byte(address);
+  const TRgb colour = palette_->Colour(byte);
+  const int digits = image_.FourBit() ? 1 : 2;
+  return QStringLiteral("Endereço 0x%1: byte 0x%2, cor %3")
+      .arg(where, QString::number(byte, 16).toUpper().rightJustified(digits, QLatin1Char('0')),
+           QColor(colour.red, colour.green, colour.blue).name().toUpper());
 }
 
 QPoint TBitsView::Offset() const {
@@ -264,6 +292,15 @@ void TBitsView::paintEvent(QPaintEvent* event) {
         text = QString::number(value, 16).toUpper().rightJustified(bits / 4, QLatin1Char('0'));
       }
       painter.drawText(layout_.ValueRect(address), Qt::AlignLeft | Qt::AlignVCenter, text);
+      if (palette_) {
+        const QRect swatch = layout_.SwatchRect(address).adjusted(0, 1, -1, -2);
+        if (known) {
+          const TRgb colour = palette_->Colour(byte);
+          painter.fillRect(swatch, QColor(colour.red, colour.green, colour.blue));
+        } else {
+          painter.fillRect(swatch, QBrush(kGreyText, Qt::BDiagPattern));
+        }
+      }
     });
     if (image_.Size() > 0) {
       const QRect cursor = layout_.BitRect(cursor_.address, cursor_.bit);
@@ -274,6 +311,25 @@ void TBitsView::paintEvent(QPaintEvent* event) {
       }
     }
   });
+}
+
+bool TBitsView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !palette_)
+    return QAbstractScrollArea::viewportEvent(event);
+  Guard([&] {
+    Ensure();
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint at = help->pos() + Offset();
+    const std::optional<TBitsHit> hit = layout_.HitAt(at);
+    if (hit && layout_.SwatchRect(hit->address).contains(at)) {
+      QToolTip::showText(help->globalPos(), SwatchTip(hit->address), viewport(),
+                         layout_.SwatchRect(hit->address).translated(-Offset()));
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+  });
+  return true;
 }
 
 void TBitsView::keyPressEvent(QKeyEvent* event) {
