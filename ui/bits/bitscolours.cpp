@@ -23,6 +23,7 @@ constexpr int kNarrowest = 6; // a swatch of the whole image, at the least
 constexpr int kWidest = 24;
 constexpr int kScrolled = 10; // a swatch when the whole image does not fit
 const QColor kUnknown(140, 140, 140);
+const QColor kFrame(150, 150, 150); // white stands out from the window
 const QColor kCursor(220, 30, 30);
 
 } // namespace
@@ -83,6 +84,10 @@ void TColourStrip::paintEvent(QPaintEvent* event) {
         painter.fillRect(swatch, QColor(colour.red, colour.green, colour.blue));
       } else {
         painter.fillRect(swatch, QBrush(kUnknown, Qt::BDiagPattern));
+      }
+      if (swatch.width() >= 8) {
+        painter.setPen(kFrame);
+        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
       }
     }
     const QRect cursor = SwatchRect(view_.Cursor().address);

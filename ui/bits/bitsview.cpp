@@ -300,6 +300,8 @@ void TBitsView::paintEvent(QPaintEvent* event) {
         } else {
           painter.fillRect(swatch, QBrush(kGreyText, Qt::BDiagPattern));
         }
+        painter.setPen(kGreySet); // white and the window's own colour stand out
+        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
       }
     });
     if (image_.Size() > 0) {
