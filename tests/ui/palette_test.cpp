@@ -9,7 +9,10 @@
 #include "ui/bits/bitswindow.h"
 #include "ui/bits/palette.h"
 #include "ui/bits/palettedialog.h"
+#include "ui/chip/chipchoice.h"
 #include "ui/list/listworkbench.h"
+
+#include "catalogue/catalogue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -244,6 +247,13 @@ TEST_F(ColoursTest, CoresPaintsEachBytesColourBesideItsRowAndInTheStrip) {
   // Offscreen a window is not made active again after a dialog by itself.
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }));
+  // A 4-bit part's words: the colour of the low four bits, 0x5A as 0xA.
+  form.Chip().Choose(prombin::catalogue::FindDevice("82S129").device);
+  EXPECT_EQ(Beside(view, 14), "#472100");
+  EXPECT_EQ(InStrip(strip, 14), "#472100");
+  EXPECT_EQ(view->SwatchTip(14), QStringLiteral("Endereço 0x000E: byte 0xA, cor #472100"));
+  form.Chip().Choose(nullptr);
+
   QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
   EXPECT_FALSE(cores->isChecked());
   EXPECT_FALSE(strip->isVisible());

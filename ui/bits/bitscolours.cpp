@@ -72,16 +72,13 @@ void TColourStrip::paintEvent(QPaintEvent* event) {
   workbench_.Guard([&] {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().window());
-    const std::optional<TPalette>& colours = view_.Colours();
-    if (!colours) return;
+    if (!view_.Colours()) return;
     const TSpan span = Span();
-    const TBitsImage& image = view_.Image();
     for (std::int64_t address = span.first; address < span.first + span.count; ++address) {
       const QRect swatch = SwatchRect(address);
       if (!swatch.intersects(event->rect())) continue;
-      if (image.Known(address)) {
-        const TRgb colour = colours->Colour(image.Byte(address));
-        painter.fillRect(swatch, QColor(colour.red, colour.green, colour.blue));
+      if (const std::optional<TRgb> colour = view_.ColourAt(address)) {
+        painter.fillRect(swatch, QColor(colour->red, colour->green, colour->blue));
       } else {
         painter.fillRect(swatch, QBrush(kUnknown, Qt::BDiagPattern));
       }

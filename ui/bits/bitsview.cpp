@@ -140,18 +140,25 @@ void TBitsView::SetColours(const std::optional<TPalette>& palette) {
   viewport()->update();
 }
 
+std::optional<TRgb> TBitsView::ColourAt(std::int64_t address) {
+  Ensure();
+  if (!palette_ || address < 0 || address >= image_.Size() || !image_.Known(address)) return {};
+  const std::uint8_t byte = image_.Byte(address);
+  return palette_->Colour(image_.FourBit() ? byte & 0x0F : byte);
+}
+
 QString TBitsView::SwatchTip(std::int64_t address) {
   Ensure();
   if (!palette_ || address < 0 || address >= image_.Size()) return {};
   const QString where =
       QString::number(address, 16).toUpper().rightJustified(addressDigits_, QLatin1Char('0'));
-  if (!image_.Known(address)) return QStringLiteral("Endereço 0x%1: sem valor").arg(where);
-  const std::uint8_t byte = image_.Byte(address);
-  const TRgb colour = palette_->Colour(byte);
+  const std::optional<TRgb> colour = ColourAt(address);
+  if (!colour) return QStringLiteral("Endereço 0x%1: sem valor").arg(where);
   const int digits = image_.FourBit() ? 1 : 2;
+  const std::uint8_t byte = image_.FourBit() ? image_.Byte(address) & 0x0F : image_.Byte(address);
   return QStringLiteral("Endereço 0x%1: byte 0x%2, cor %3")
       .arg(where, QString::number(byte, 16).toUpper().rightJustified(digits, QLatin1Char('0')),
-           QColor(colour.red, colour.green, colour.blue).name().toUpper());
+           QColor(colour->red, colour->green, colour->blue).name().toUpper());
 }
 
 QPoint TBitsView::Offset() const {
@@ -295,7 +302,7 @@ void TBitsView::paintEvent(QPaintEvent* event) {
       if (palette_) {
         const QRect swatch = layout_.SwatchRect(address).adjusted(0, 1, -1, -2);
         if (known) {
-          const TRgb colour = palette_->Colour(byte);
+          const TRgb colour = palette_->Colour(bits == 4 ? byte & 0x0F : byte);
           painter.fillRect(swatch, QColor(colour.red, colour.green, colour.blue));
         } else {
           painter.fillRect(swatch, QBrush(kGreyText, Qt::BDiagPattern));

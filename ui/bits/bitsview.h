@@ -47,6 +47,9 @@ public:
   // Each row's colour beside its value under this palette; none: no colours.
   void SetColours(const std::optional<TPalette>& palette);
   [[nodiscard]] const std::optional<TPalette>& Colours() const { return palette_; }
+  // The colour of a word (of a 4-bit part's, its low four bits); none
+  // without colours or for a pair that is no hex number.
+  [[nodiscard]] std::optional<TRgb> ColourAt(std::int64_t address);
   // A word's address, value and colour, as its swatch's tooltip says them.
   [[nodiscard]] QString SwatchTip(std::int64_t address);
 
