@@ -391,7 +391,9 @@ void TBitsView::mousePressEvent(QMouseEvent* event) {
   Guard([&] {
     if (event->button() != Qt::LeftButton) return;
     Ensure();
-    const std::optional<TBitsHit> hit = layout_.HitAt(event->position().toPoint() + Offset());
+    // Before the cursor scrolls the view.
+    const QPoint at = event->position().toPoint() + Offset();
+    const std::optional<TBitsHit> hit = layout_.HitAt(at);
     if (!hit) return;
     SetCursor(hit->address, hit->bit >= 0 ? hit->bit : cursor_.bit);
     SelectItemAt(hit->address);
@@ -399,7 +401,7 @@ void TBitsView::mousePressEvent(QMouseEvent* event) {
     drawing_ = true;
     drawValue_ = (image_.Byte(hit->address) >> hit->bit & 1) == 0;
     lastDrawn_ = *hit;
-    lastPoint_ = event->position().toPoint() + Offset();
+    lastPoint_ = at;
     SetBit(hit->address, hit->bit, drawValue_, ++strokes_);
   });
 }
