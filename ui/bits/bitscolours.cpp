@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr int kCustom = 2; // "Personalizado..."
+// The entries of "Esquema".
+constexpr int kMirrored = 1; // BBGGGRRR
+constexpr int kCustom = 2;   // "Personalizado..."
 constexpr int kNarrowest = 6; // a swatch of the whole image, at the least
 constexpr int kWidest = 24;
 constexpr int kScrolled = 10; // a swatch when the whole image does not fit
@@ -151,14 +153,13 @@ TBitsColours::TBitsColours(TBitsView& view, TListWorkbench& workbench, QWidget* 
   connect(&workbench_, &TListWorkbench::itemsChanged, strip_, repaint);
   connect(&view_, &TBitsView::cursorMoved, strip_, repaint);
   connect(view_.verticalScrollBar(), &QScrollBar::valueChanged, strip_, repaint);
+  connect(view_.horizontalScrollBar(), &QScrollBar::valueChanged, strip_, repaint); // glyphs
 }
 
 void TBitsColours::Chosen(int index) {
   if (index == kCustom) {
-    TPaletteDialog dialog(custom_ ? *custom_
-                                  : chosen_ == 1 ? WiringBBGGGRRR()
-                                                 : WiringRRRGGGBB(),
-                          Esquema->window());
+    // The user's own layout once there is one, else the one in force to start from.
+    TPaletteDialog dialog(custom_ ? *custom_ : Wiring(), Esquema->window());
     if (dialog.exec() != QDialog::Accepted) {
       Esquema->setCurrentIndex(chosen_);
       return;
@@ -177,9 +178,11 @@ void TBitsColours::Apply() {
     view_.SetColours(std::nullopt);
     return;
   }
-  const TPaletteWiring wiring = chosen_ == kCustom && custom_ ? *custom_
-                                : chosen_ == 1                ? WiringBBGGGRRR()
-                                                              : WiringRRRGGGBB();
-  view_.SetColours(TPalette(wiring));
+  view_.SetColours(TPalette(Wiring()));
   strip_->update();
+}
+
+TPaletteWiring TBitsColours::Wiring() const {
+  if (chosen_ == kCustom && custom_) return *custom_;
+  return chosen_ == kMirrored ? WiringBBGGGRRR() : WiringRRRGGGBB();
 }

@@ -60,6 +60,8 @@ public:
 private:
   void Chosen(int index);
   void Apply();
+  // The layout in force.
+  [[nodiscard]] TPaletteWiring Wiring() const;
 
   TBitsView& view_;
   TListWorkbench& workbench_;

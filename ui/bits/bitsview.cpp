@@ -115,7 +115,7 @@ void TBitsView::MakeLayout() {
   layout_ = TBitsLayout(image_.Size(), bits, glyphHeight_, perLine_,
                         {std::max(12, metrics.height() + 2), digit * addressDigits_,
                          digit * (bits / 4), std::max(4, digit / 2),
-                         palette_ ? 2 * std::max(12, metrics.height() + 2) : 0});
+                         colours_ ? 2 * std::max(12, metrics.height() + 2) : 0});
   cursor_.address =
       std::clamp<std::int64_t>(cursor_.address, 0, std::max<std::int64_t>(0, image_.Size() - 1));
   cursor_.bit = std::clamp(cursor_.bit, 0, bits - 1);
@@ -134,22 +134,22 @@ void TBitsView::UpdateScrollBars() {
 }
 
 void TBitsView::SetColours(const std::optional<TPalette>& palette) {
-  const bool relayout = palette.has_value() != palette_.has_value();
-  palette_ = palette;
+  const bool relayout = palette.has_value() != colours_.has_value();
+  colours_ = palette;
   if (relayout && !stale_) MakeLayout(); // the image stays as it is
   viewport()->update();
 }
 
 std::optional<TRgb> TBitsView::ColourAt(std::int64_t address) {
   Ensure();
-  if (!palette_ || address < 0 || address >= image_.Size() || !image_.Known(address)) return {};
+  if (!colours_ || address < 0 || address >= image_.Size() || !image_.Known(address)) return {};
   const std::uint8_t byte = image_.Byte(address);
-  return palette_->Colour(image_.FourBit() ? byte & 0x0F : byte);
+  return colours_->Colour(image_.FourBit() ? byte & 0x0F : byte);
 }
 
 QString TBitsView::SwatchTip(std::int64_t address) {
   Ensure();
-  if (!palette_ || address < 0 || address >= image_.Size()) return {};
+  if (!colours_ || address < 0 || address >= image_.Size()) return {};
   const QString where =
       QString::number(address, 16).toUpper().rightJustified(addressDigits_, QLatin1Char('0'));
   const std::optional<TRgb> colour = ColourAt(address);
@@ -299,10 +299,10 @@ void TBitsView::paintEvent(QPaintEvent* event) {
         text = QString::number(value, 16).toUpper().rightJustified(bits / 4, QLatin1Char('0'));
       }
       painter.drawText(layout_.ValueRect(address), Qt::AlignLeft | Qt::AlignVCenter, text);
-      if (palette_) {
+      if (colours_) {
         const QRect swatch = layout_.SwatchRect(address).adjusted(0, 1, -1, -2);
         if (known) {
-          const TRgb colour = palette_->Colour(bits == 4 ? byte & 0x0F : byte);
+          const TRgb colour = colours_->Colour(bits == 4 ? byte & 0x0F : byte);
           painter.fillRect(swatch, QColor(colour.red, colour.green, colour.blue));
         } else {
           painter.fillRect(swatch, QBrush(kGreyText, Qt::BDiagPattern));
@@ -323,7 +323,7 @@ void TBitsView::paintEvent(QPaintEvent* event) {
 }
 
 bool TBitsView::viewportEvent(QEvent* event) {
-  if (event->type() != QEvent::ToolTip || !palette_)
+  if (event->type() != QEvent::ToolTip || !colours_)
     return QAbstractScrollArea::viewportEvent(event);
   Guard([&] {
     Ensure();

@@ -46,7 +46,7 @@ public:
 
   // Each row's colour beside its value under this palette; none: no colours.
   void SetColours(const std::optional<TPalette>& palette);
-  [[nodiscard]] const std::optional<TPalette>& Colours() const { return palette_; }
+  [[nodiscard]] const std::optional<TPalette>& Colours() const { return colours_; }
   // The colour of a word (of a 4-bit part's, its low four bits); none
   // without colours or for a pair that is no hex number.
   [[nodiscard]] std::optional<TRgb> ColourAt(std::int64_t address);
@@ -96,5 +96,5 @@ private:
   TBitsHit lastDrawn_{-1, -1};
   QPoint lastPoint_; // in the image, not the viewport
   int addressDigits_ = 4;
-  std::optional<TPalette> palette_;
+  std::optional<TPalette> colours_;
 };
