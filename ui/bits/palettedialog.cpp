@@ -22,7 +22,7 @@ TPaletteDialog::TPaletteDialog(const TPaletteWiring& wiring, QWidget* parent) : 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Canhão"), this), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("Resistor"), this), 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Peso"), this), 0, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Peso"), this), 0, 3, Qt::AlignRight);
   for (int bit = 7; bit >= 0; --bit) {
     const auto n = static_cast<std::size_t>(bit);
     const int line = 8 - bit;
