@@ -22,6 +22,7 @@
 #include <QToolTip>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
