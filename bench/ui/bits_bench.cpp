@@ -6,12 +6,14 @@
 // painted, scrolled through and a bit toggled, or without it.
 
 #include "ui/Unit1.h"
+#include "ui/bits/bitscolours.h"
 #include "ui/bits/bitsview.h"
 #include "ui/bits/bitswindow.h"
 #include "ui/dialogs.h"
 #include "ui/list/listworkbench.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,6 +106,22 @@ void BM_PaintScreenful(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The same screenful with "Cores" on: each row's swatch, and the strip above.
+void BM_PaintScreenfulColours(benchmark::State& state) {
+  NoDialogs dialogs;
+  std::unique_ptr<TForm1> form = FullWindow(dialogs);
+  TBitsWindow* window = OpenBits(*form);
+  window->findChild<QCheckBox*>(QStringLiteral("Cores"))->setChecked(true);
+  TBitsView* view = window->View();
+  auto* strip = window->findChild<TColourStrip*>();
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    view->viewport()->repaint();
+    strip->repaint();
+  }
+}
+
 // Space on the cursor's bit until the list holds the new text, the status line
 // tells the new sums and the changed row is painted again.
 void BM_ToggleKey(benchmark::State& state) {
@@ -148,6 +166,10 @@ BENCHMARK(BM_OpenWindow)
 BENCHMARK(BM_PaintScreenful)
     ->Arg(0)
     ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintScreenfulColours)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

@@ -262,6 +262,54 @@ TEST_F(BitsTest, DraggingDrawsTheFirstBitsNewValueAsOneStep) {
   EXPECT_EQ(Undo()->index(), steps + 2);
 }
 
+// A stroke onto the row the view's lower edge cuts scrolls the view; the
+// squares set are still those under the pointer, read in the image.
+TEST_F(BitsTest, StrokeIntoTheCutRowSetsOnlyTheSquaresPassedOver) {
+  for (int item = 0; item < 8; ++item) Add("00000000", true); // 64 bytes
+  TBitsWindow* window = OpenBits();
+  ASSERT_TRUE(window);
+  TBitsView* view = window->View();
+  // Row 0x1B half under the lower edge, as at the window's usual size.
+  const int height = view->Layout().RowRect(0x1B).center().y() + 2;
+  window->resize(window->width(), window->height() + height - view->viewport()->height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewport()->height() == height; }));
+  using Square = std::pair<std::int64_t, int>; // address, bit
+  struct Row {
+    const char* name;
+    std::vector<Square> path; // the press, then one move to each
+    std::vector<Square> set;
+  };
+  const Row rows[] = {
+      {"one move into the cut row", {{0x1A, 0}, {0x1B, 0}}, {{0x1A, 0}, {0x1B, 0}}},
+      {"a move a row at a time",
+       {{0x18, 3}, {0x19, 3}, {0x1A, 3}, {0x1B, 3}},
+       {{0x18, 3}, {0x19, 3}, {0x1A, 3}, {0x1B, 3}}},
+      {"two rows in one move", {{0x19, 5}, {0x1B, 5}}, {{0x19, 5}, {0x1A, 5}, {0x1B, 5}}},
+      {"a press on the cut row, then along it", {{0x1B, 7}, {0x1B, 6}}, {{0x1B, 7}, {0x1B, 6}}},
+  };
+  Bytes expected(64, 0x00);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    view->verticalScrollBar()->setValue(0);
+    const auto [address, bit] = row.path.front();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, Where(view, address, bit));
+    for (std::size_t step = 1; step < row.path.size(); ++step) {
+      // Where the square is now: the pointer follows the picture as the user sees it.
+      const QPoint at = Where(view, row.path[step].first, row.path[step].second);
+      ASSERT_TRUE(view->viewport()->rect().contains(at));
+      QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &move);
+    }
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {},
+                        Where(view, row.path.back().first, row.path.back().second));
+    for (const auto& [address, bit] : row.set)
+      expected[static_cast<std::size_t>(address)] |= static_cast<unsigned char>(1u << bit);
+    ASSERT_EQ(Generated(), expected);
+  }
+  EXPECT_EQ(List()->item(3)->text(), QStringLiteral("082829E900000000"));
+}
+
 TEST_F(BitsTest, FourBitPartShowsFourColumnsAndKeepsTheHighHalf) {
   Add("F1F2F3F4", false);
   Add("0A0B0C0D", false);

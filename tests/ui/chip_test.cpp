@@ -10,6 +10,8 @@
 #include "ui/list/listworkbench.h"
 #include "ui/chip/readback.h"
 
+#include "catalogue/catalogue.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QUndoStack>
 
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 
 namespace fs = std::filesystem;
@@ -192,6 +195,66 @@ INSTANTIATE_TEST_SUITE_P(
                       GenerateRow{"unknownBlankGiven", "82S181", "FF", false, "82S181", "FF", true,
                                   Joined(k8Bytes, Repeated(1016, 0xFF))}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only another part resets the blank byte and the target the user set; the
+// part chosen again, by any of its names or from the list, and a name the
+// catalogue does not know change nothing (the latter but for its message).
+TEST_F(ChipTest, ChoosingTheChosenPartOrAnUnknownNameKeepsTheUsersBlankAndTarget) {
+  auto* eightBits = Control<QAbstractButton>("RB8B");
+  const auto fromList = [&] { // Alt+C, Alt+Down, Enter on the part the list opens at
+    QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
+    // Offscreen nothing grabs the keys, so the completer's list outlives the
+    // Enter that took the part; the user's Enter closes it.
+    Chooser()->completer()->popup()->hide();
+    QTest::keyClick(Chooser()->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(Chooser()->view()->isVisible());
+    QTest::keyClick(Chooser()->view(), Qt::Key_Return);
+    ASSERT_FALSE(Chooser()->view()->isVisible());
+  };
+  const auto blankOf = [](const char* part) {
+    const auto blank = prombin::catalogue::BlankByte(*prombin::catalogue::FindDevice(part).device);
+    return !blank ? QString() : *blank == 0 ? QStringLiteral("00") : QStringLiteral("FF");
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> action;
+    const char* part;
+    QString blank;
+    bool eightBits;
+    int messages;
+  };
+  const Step steps[] = {
+      {"2716", [&] { ChooseChip("2716"); }, "2716", "FF", true, 0},
+      {"the user's blank", [&] { ChooseBlank("00"); }, "2716", "00", true, 0},
+      {"2716 again from the list", fromList, "2716", "00", true, 0},
+      {"2716 typed again", [&] { ChooseChip("2716"); }, "2716", "00", true, 0},
+      {"another name of 2716", [&] { ChooseChip("27C16-15"); }, "2716", "00", true, 0},
+      {"an unknown name", [&] { ChooseChip("27160"); }, "2716", "00", true, 1},
+      {"another part", [&] { ChooseChip("2732"); }, "2732", blankOf("2732"), true, 1},
+      {"a 4-bit part", [&] { ChooseChip("82S129"); }, "82S129", "00", true, 1},
+      {"the user's target", [&] { Control<QAbstractButton>("RB4B")->click(); }, "82S129", "00",
+       false, 1},
+      {"an unknown name", [&] { ChooseChip("82S192"); }, "82S129", "00", false, 2},
+      {"82S129 again from the list", fromList, "82S129", "00", false, 2},
+      {"82S129 typed again", [&] { ChooseChip("82s129"); }, "82S129", "00", false, 2},
+      {"another 4-bit part", [&] { ChooseChip("74S287"); }, "74S287", "00", true, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.action();
+    ASSERT_NE(form.Chip().Device(), nullptr);
+    EXPECT_EQ(form.Chip().Device()->part, step.part);
+    EXPECT_EQ(Chooser()->currentText(), QString::fromLatin1(step.part));
+    EXPECT_EQ(BlankBox()->currentText(), step.blank);
+    EXPECT_EQ(eightBits->isChecked(), step.eightBits);
+    EXPECT_EQ(dialogs.messages.size(), step.messages);
+  }
+  // What Generate pads with is the blank box's, once more after an unknown name.
+  ChooseBlank("FF");
+  ChooseChip("27160");
+  Items({k8});
+  EXPECT_EQ(Generated(), Joined(k8Bytes, Repeated(248, 0xFF)));
+}
 
 TEST_F(ChipTest, ExactFitAndOverflowAndUnknownBlankAreRefusedBeforeTheDialog) {
   ChooseChip("82S123"); // 32 bytes, blank 0

@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -338,8 +339,7 @@ TEST_F(WorkbenchTest, KeysMoveDeleteUndoAndRedo) {
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "ABCD", 1},
       {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "BACD", 0},
       {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier, "ACD", -1},
-      {"Alt+Down with nothing selected: the list's own Down", Qt::Key_Down, Qt::AltModifier, "ACD",
-       0},
+      {"Alt+Down with nothing selected", Qt::Key_Down, Qt::AltModifier, "ACD", -1},
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "BACD", 0},
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "ABCD", 1},
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "ACBD", 2},
@@ -358,6 +358,33 @@ TEST_F(WorkbenchTest, KeysMoveDeleteUndoAndRedo) {
     // The status line follows each change in place; the file written says what it must be.
     EXPECT_TRUE(Status().startsWith(StatusOf(Generated()))) << Status().toStdString();
   }
+}
+
+// With no item selected there is nothing to move, whatever the view's own
+// current item is: none after an undo and redo, or one it set without selecting.
+TEST_F(WorkbenchTest, AltUpAndDownWithNothingSelectedDoNothing) {
+  Target(false);
+  Control<QLineEdit>("EDT4BITS")->setText(QStringLiteral("1A2B3C4D"));
+  form.Timer1Timer();
+  form.BitBtn1Click();
+  List()->setFocus();
+  QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(Items(), QStringList{"1A2B3C4D"});
+  ASSERT_EQ(Selected(), -1);
+  ASSERT_FALSE(List()->currentIndex().isValid());
+  const int steps = form.Workbench().UndoStack()->index();
+  for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+    QTest::keyClick(List(), key, Qt::AltModifier);
+    EXPECT_EQ(Selected(), -1);
+  }
+  form.Workbench().Append(QStringLiteral("55667788"));
+  List()->selectionModel()->setCurrentIndex(List()->model()->index(0, 0),
+                                            QItemSelectionModel::NoUpdate);
+  QTest::keyClick(List(), Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(Selected(), -1);
+  EXPECT_EQ(Items(), (QStringList{"1A2B3C4D", "55667788"}));
+  EXPECT_EQ(form.Workbench().UndoStack()->index(), steps + 1); // the Append alone
 }
 
 TEST_F(WorkbenchTest, AddIsUndoneFromAnyControlButTheEntryKeepsItsOwnUndo) {

@@ -20,8 +20,9 @@ TBitsLayout::TBitsLayout(std::int64_t words, int bits, int glyphHeight, int perL
       columnGap_(glyphHeight > 0 ? metrics.cell : 0), metrics_(metrics) {}
 
 int TBitsLayout::BlockWidth() const {
+  const int swatch = metrics_.swatchWidth > 0 ? metrics_.margin + metrics_.swatchWidth : 0;
   return metrics_.addressWidth + metrics_.margin + bits_ * metrics_.cell + metrics_.margin +
-         metrics_.valueWidth;
+         metrics_.valueWidth + swatch;
 }
 
 QSize TBitsLayout::Size() const {
@@ -52,7 +53,15 @@ QRect TBitsLayout::AddressRect(std::int64_t address) const {
 
 QRect TBitsLayout::ValueRect(std::int64_t address) const {
   const QPoint origin = RowOrigin(address);
-  return {origin.x() + BlockWidth() - metrics_.valueWidth, origin.y(), metrics_.valueWidth,
+  return {origin.x() + metrics_.addressWidth + metrics_.margin + bits_ * metrics_.cell +
+              metrics_.margin,
+          origin.y(), metrics_.valueWidth, metrics_.cell};
+}
+
+QRect TBitsLayout::SwatchRect(std::int64_t address) const {
+  if (metrics_.swatchWidth <= 0) return {};
+  const QPoint origin = RowOrigin(address);
+  return {origin.x() + BlockWidth() - metrics_.swatchWidth, origin.y(), metrics_.swatchWidth,
           metrics_.cell};
 }
 

@@ -18,6 +18,7 @@ struct TBitsMetrics {
   int addressWidth = 48; // the address column
   int valueWidth = 20;   // the value column
   int margin = 4;        // around the picture and between a row's parts
+  int swatchWidth = 0;   // the colour after the value; 0 for none
 };
 
 // What lies under a point: a word's row, and the bit's square when there is one.
@@ -40,11 +41,13 @@ public:
   [[nodiscard]] std::int64_t WordsPerLine() const { return std::int64_t{group_} * perLine_; }
 
   [[nodiscard]] QSize Size() const;
-  // The whole row: address, squares and value.
+  // The whole row: address, squares, value and colour.
   [[nodiscard]] QRect RowRect(std::int64_t address) const;
   [[nodiscard]] QRect AddressRect(std::int64_t address) const;
   [[nodiscard]] QRect ValueRect(std::int64_t address) const;
   [[nodiscard]] QRect BitRect(std::int64_t address, int bit) const;
+  // The colour's square after the value; empty without one.
+  [[nodiscard]] QRect SwatchRect(std::int64_t address) const;
   [[nodiscard]] std::optional<TBitsHit> HitAt(QPoint point) const;
   // Words a page of this height moves by: whole lines of glyphs or rows.
   [[nodiscard]] std::int64_t WordsPerPage(int height) const;

@@ -4,11 +4,13 @@
 #include "ui/chip/chipchoice.h"
 #include "ui/list/listworkbench.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,6 +102,10 @@ void TBitsView::Ensure() {
   if (!stale_) return;
   stale_ = false;
   image_.Rebuild(*list_, chip_);
+  MakeLayout();
+}
+
+void TBitsView::MakeLayout() {
   addressDigits_ = 4;
   const std::int64_t last = std::max<std::int64_t>(0, image_.Size() - 1);
   while (addressDigits_ < 16 && last >> (4 * addressDigits_) != 0) ++addressDigits_;
@@ -108,7 +114,8 @@ void TBitsView::Ensure() {
   const int bits = image_.FourBit() ? 4 : 8;
   layout_ = TBitsLayout(image_.Size(), bits, glyphHeight_, perLine_,
                         {std::max(12, metrics.height() + 2), digit * addressDigits_,
-                         digit * (bits / 4), std::max(4, digit / 2)});
+                         digit * (bits / 4), std::max(4, digit / 2),
+                         colours_ ? 2 * std::max(12, metrics.height() + 2) : 0});
   cursor_.address =
       std::clamp<std::int64_t>(cursor_.address, 0, std::max<std::int64_t>(0, image_.Size() - 1));
   cursor_.bit = std::clamp(cursor_.bit, 0, bits - 1);
@@ -124,6 +131,34 @@ void TBitsView::UpdateScrollBars() {
   horizontalScrollBar()->setRange(0, std::max(0, size.width() - view.width()));
   horizontalScrollBar()->setPageStep(view.width());
   horizontalScrollBar()->setSingleStep(layout_.Metrics().cell);
+}
+
+void TBitsView::SetColours(const std::optional<TPalette>& palette) {
+  const bool relayout = palette.has_value() != colours_.has_value();
+  colours_ = palette;
+  if (relayout && !stale_) MakeLayout(); // the image stays as it is
+  viewport()->update();
+}
+
+std::optional<TRgb> TBitsView::ColourAt(std::int64_t address) {
+  Ensure();
+  if (!colours_ || address < 0 || address >= image_.Size() || !image_.Known(address)) return {};
+  const std::uint8_t byte = image_.Byte(address);
+  return colours_->Colour(image_.FourBit() ? byte & 0x0F : byte);
+}
+
+QString TBitsView::SwatchTip(std::int64_t address) {
+  Ensure();
+  if (!colours_ || address < 0 || address >= image_.Size()) return {};
+  const QString where =
+      QString::number(address, 16).toUpper().rightJustified(addressDigits_, QLatin1Char('0'));
+  const std::optional<TRgb> colour = ColourAt(address);
+  if (!colour) return QStringLiteral("Endereço 0x%1: sem valor").arg(where);
+  const int digits = image_.FourBit() ? 1 : 2;
+  const std::uint8_t byte = image_.FourBit() ? image_.Byte(address) & 0x0F : image_.Byte(address);
+  return QStringLiteral("Endereço 0x%1: byte 0x%2, cor %3")
+      .arg(where, QString::number(byte, 16).toUpper().rightJustified(digits, QLatin1Char('0')),
+           QColor(colour->red, colour->green, colour->blue).name().toUpper());
 }
 
 QPoint TBitsView::Offset() const {
@@ -264,6 +299,17 @@ void TBitsView::paintEvent(QPaintEvent* event) {
         text = QString::number(value, 16).toUpper().rightJustified(bits / 4, QLatin1Char('0'));
       }
       painter.drawText(layout_.ValueRect(address), Qt::AlignLeft | Qt::AlignVCenter, text);
+      if (colours_) {
+        const QRect swatch = layout_.SwatchRect(address).adjusted(0, 1, -1, -2);
+        if (known) {
+          const TRgb colour = colours_->Colour(bits == 4 ? byte & 0x0F : byte);
+          painter.fillRect(swatch, QColor(colour.red, colour.green, colour.blue));
+        } else {
+          painter.fillRect(swatch, QBrush(kGreyText, Qt::BDiagPattern));
+        }
+        painter.setPen(kGreySet); // white and the window's own colour stand out
+        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+      }
     });
     if (image_.Size() > 0) {
       const QRect cursor = layout_.BitRect(cursor_.address, cursor_.bit);
@@ -274,6 +320,25 @@ void TBitsView::paintEvent(QPaintEvent* event) {
       }
     }
   });
+}
+
+bool TBitsView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !colours_)
+    return QAbstractScrollArea::viewportEvent(event);
+  Guard([&] {
+    Ensure();
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint at = help->pos() + Offset();
+    const std::optional<TBitsHit> hit = layout_.HitAt(at);
+    if (hit && layout_.SwatchRect(hit->address).contains(at)) {
+      QToolTip::showText(help->globalPos(), SwatchTip(hit->address), viewport(),
+                         layout_.SwatchRect(hit->address).translated(-Offset()));
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+  });
+  return true;
 }
 
 void TBitsView::keyPressEvent(QKeyEvent* event) {
@@ -326,7 +391,9 @@ void TBitsView::mousePressEvent(QMouseEvent* event) {
   Guard([&] {
     if (event->button() != Qt::LeftButton) return;
     Ensure();
-    const std::optional<TBitsHit> hit = layout_.HitAt(event->position().toPoint() + Offset());
+    // Before the cursor scrolls the view.
+    const QPoint at = event->position().toPoint() + Offset();
+    const std::optional<TBitsHit> hit = layout_.HitAt(at);
     if (!hit) return;
     SetCursor(hit->address, hit->bit >= 0 ? hit->bit : cursor_.bit);
     SelectItemAt(hit->address);
@@ -334,7 +401,7 @@ void TBitsView::mousePressEvent(QMouseEvent* event) {
     drawing_ = true;
     drawValue_ = (image_.Byte(hit->address) >> hit->bit & 1) == 0;
     lastDrawn_ = *hit;
-    lastPoint_ = event->position().toPoint();
+    lastPoint_ = at;
     SetBit(hit->address, hit->bit, drawValue_, ++strokes_);
   });
 }
@@ -343,13 +410,15 @@ void TBitsView::mouseMoveEvent(QMouseEvent* event) {
   Guard([&] {
     if (!drawing_ || !(event->buttons() & Qt::LeftButton)) return;
     Ensure();
-    // Every square on the way, however fast the pointer moves.
-    const QPoint to = event->position().toPoint();
+    // Every square on the way, however fast the pointer moves. In the image's
+    // coordinates, read at the pointer's arrival: the cursor scrolls the view
+    // on the way, and the rest of the way must not move with it.
+    const QPoint to = event->position().toPoint() + Offset();
     const QPoint step = to - lastPoint_;
     const int steps = std::max(1, step.manhattanLength() / std::max(1, layout_.Metrics().cell / 3));
     for (int i = 1; i <= steps; ++i) {
       const QPoint at = lastPoint_ + step * i / steps;
-      const std::optional<TBitsHit> hit = layout_.HitAt(at + Offset());
+      const std::optional<TBitsHit> hit = layout_.HitAt(at);
       if (!hit || hit->bit < 0 ||
           (hit->address == lastDrawn_.address && hit->bit == lastDrawn_.bit))
         continue;

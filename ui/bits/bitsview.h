@@ -8,11 +8,13 @@
 
 #include "ui/bits/bitsimage.h"
 #include "ui/bits/bitslayout.h"
+#include "ui/bits/palette.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
 
 #include <cstdint>
+#include <optional>
 
 class QListWidget;
 class TChipChoice;
@@ -42,11 +44,21 @@ public:
   // Something the picture derives from changed: read the list again.
   void Reload();
 
+  // Each row's colour beside its value under this palette; none: no colours.
+  void SetColours(const std::optional<TPalette>& palette);
+  [[nodiscard]] const std::optional<TPalette>& Colours() const { return colours_; }
+  // The colour of a word (of a 4-bit part's, its low four bits); none
+  // without colours or for a pair that is no hex number.
+  [[nodiscard]] std::optional<TRgb> ColourAt(std::int64_t address);
+  // A word's address, value and colour, as its swatch's tooltip says them.
+  [[nodiscard]] QString SwatchTip(std::int64_t address);
+
 Q_SIGNALS:
   void cursorMoved();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -56,6 +68,7 @@ protected:
 
 private:
   void Ensure();
+  void MakeLayout();
   void UpdateScrollBars();
   void TextsChanged(int first, int last);
   void ItemsChanged();
@@ -81,6 +94,7 @@ private:
   bool drawing_ = false; // the button is held after a press on a square
   bool drawValue_ = false;
   TBitsHit lastDrawn_{-1, -1};
-  QPoint lastPoint_;
+  QPoint lastPoint_; // in the image, not the viewport
   int addressDigits_ = 4;
+  std::optional<TPalette> colours_;
 };

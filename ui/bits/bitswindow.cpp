@@ -1,10 +1,12 @@
 #include "ui/bits/bitswindow.h"
 
+#include "ui/bits/bitscolours.h"
 #include "ui/bits/bitsview.h"
 #include "ui/list/listworkbench.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +23,8 @@ constexpr int kNoGlyphs = 4;
 TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* parent)
     : QWidget(parent, Qt::Window), workbench_(workbench),
       view_(new TBitsView(workbench, chip, this)), Altura(new QSpinBox(this)),
-      PorLinha(new QSpinBox(this)), LBCURSOR(new QLabel(this)) {
+      PorLinha(new QSpinBox(this)), LBCURSOR(new QLabel(this)),
+      colours_(new TBitsColours(*view_, workbench, this)) {
   setObjectName(QStringLiteral("Bits"));
   setWindowTitle(QStringLiteral("Bits"));
   setAccessibleName(QStringLiteral("Bits"));
@@ -53,9 +56,13 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
   settings->addSpacing(12);
   settings->addWidget(porLinha);
   settings->addWidget(PorLinha);
+  settings->addSpacing(12);
+  settings->addWidget(colours_->Check());
   settings->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(settings);
+  layout->addWidget(colours_->LayoutRow());
+  layout->addWidget(colours_->Strip());
   layout->addWidget(view_, 1);
   layout->addWidget(LBCURSOR);
 

@@ -11,6 +11,7 @@
 class QAbstractButton;
 class QLabel;
 class QSpinBox;
+class TBitsColours;
 class TBitsView;
 class TChipChoice;
 class TListWorkbench;
@@ -39,4 +40,5 @@ private:
   QSpinBox* Altura;
   QSpinBox* PorLinha;
   QLabel* LBCURSOR;
+  TBitsColours* colours_;
 };

@@ -11,11 +11,10 @@ std::uint64_t TChipChoice::Size() const {
 }
 
 void TChipChoice::Choose(const catalogue::TDevice* device) {
-  const std::optional<std::uint8_t> blank =
-      device != nullptr ? catalogue::BlankByte(*device) : std::nullopt;
-  if (device == device_ && blank == blank_) return;
+  // The part already chosen keeps the blank byte the user may have set for it.
+  if (device == device_) return;
   device_ = device;
-  blank_ = blank;
+  blank_ = device != nullptr ? catalogue::BlankByte(*device) : std::nullopt;
   Q_EMIT changed();
 }
 

@@ -31,7 +31,8 @@ public:
   // The chip's size in bytes; 0 without a chip.
   [[nodiscard]] std::uint64_t Size() const;
 
-  // Takes the part and its blank byte from the catalogue (none: no chip).
+  // Takes the part and its blank byte from the catalogue (none: no chip); the
+  // part already chosen is no change.
   void Choose(const prombin::catalogue::TDevice* device);
   // The user's own blank byte, or none.
   void SetBlank(std::optional<std::uint8_t> blank);

@@ -160,6 +160,11 @@ void TChipRow::ChooseRow(int row) {
   const std::span<const catalogue::TDevice> devices = catalogue::Devices();
   const catalogue::TDevice* device =
       row == 0 || static_cast<std::size_t>(row) > devices.size() ? nullptr : &devices[row - 1];
+  // The part already chosen, again: the user's blank byte and target stay.
+  if (device == chip_.Device()) {
+    ShowChip();
+    return;
+  }
   chip_.Choose(device);
   // One word per byte, as the user's own click on "8 bits" would choose.
   if (device != nullptr && catalogue::IsFourBit(*device) && !eightBits_->isChecked())

@@ -89,6 +89,7 @@ TListWorkbench::TListWorkbench(QWidget* window, QListWidget* list, QLabel* statu
   list_->setDragDropMode(QAbstractItemView::InternalMove);
   list_->setDefaultDropAction(Qt::MoveAction);
   list_->viewport()->installEventFilter(this);
+  list_->installEventFilter(this);
   window_->installEventFilter(this);
   window_->setAcceptDrops(true);
 
@@ -142,6 +143,7 @@ TListWorkbench::~TListWorkbench() {
   disconnect(list_->selectionModel(), nullptr, this, nullptr);
   undo_->disconnect();
   list_->viewport()->removeEventFilter(this);
+  list_->removeEventFilter(this);
   window_->removeEventFilter(this);
   for (QWidget* field : fields_) field->removeEventFilter(this);
 }
@@ -353,6 +355,14 @@ bool TListWorkbench::eventFilter(QObject* watched, QEvent* event) {
 bool TListWorkbench::FilterEvent(QObject* watched, QEvent* event) {
   if (watched == list_->viewport()) return FilterListEvent(event);
   const auto type = event->type();
+  if (watched == list_) {
+    // A move key reaches the list only when there is no item to move. The
+    // view would take it as its own Up or Down and select an item.
+    if (type != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier &&
+           (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
+  }
   const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove;
   if (watched == window_) {
     if (drag) {
