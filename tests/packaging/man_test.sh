@@ -2,18 +2,27 @@
 # The man page tells what prombin-cli's help tells: every option and argument
 # the help lists, the general ones anywhere in the page and each command's in
 # the page's subsection of that command's name (so a command added later needs
-# its own), two examples per command and every exit code.
-#   bash man_test.sh PROMBIN_CLI MAN_PAGE
+# its own), two examples per command and every exit code. Likewise prombin's
+# options in its page.
+#   bash man_test.sh PROMBIN_CLI MAN_PAGE PROMBIN PROMBIN_MAN_PAGE
 set -euo pipefail
 cli=$1
 page=$2
 text=$(mktemp)
-trap 'rm -f "$text"' EXIT
+trap 'rm -f "$text" "$text.err"' EXIT
 # As man shows it, without highlighting, on lines long enough not to break options.
-groff -k -man -Tutf8 -rLL=250n -P-cbou -ww "$page" >"$text" 2>"$text.err" || { cat "$text.err" >&2; exit 1; }
-[ ! -s "$text.err" ] || { echo "groff warns:" >&2; cat "$text.err" >&2; rm -f "$text.err"; exit 1; }
-rm -f "$text.err"
+render() {
+  groff -k -man -Tutf8 -rLL=250n -P-cbou -ww "$1" 2>"$text.err"
+  [ ! -s "$text.err" ] || { echo "groff warns about $1:" >&2; cat "$text.err" >&2; return 1; }
+}
+render "$page" >"$text"
 failures=()
+
+# prombin: each option of its help (Qt's, in English) anywhere in its page.
+window_text=$(render "$4")
+for name in $(LC_ALL=C LANG=C LANGUAGE= "$3" --help | grep -oE '^  -[^ ]+(, -[^ ]+)*' | tr -d ',' | tr ' ' '\n'); do
+  grep -qE -- "(^|[^-[:alnum:]])$name([^-[:alnum:]]|\$)" <<<"$window_text" || failures+=("prombin: $name")
+done
 
 # The lines of one heading's block of help: "Opções:" to the next empty line.
 block() { sed -n "/^$1:\$/,/^\$/p"; }
@@ -56,7 +65,7 @@ for code in $codes; do
 done
 
 if [ ${#failures[@]} -gt 0 ]; then
-  echo "missing from $page:" >&2
+  echo "missing from the man pages:" >&2
   printf '  %s\n' "${failures[@]}" >&2
   exit 1
 fi
