@@ -129,7 +129,8 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutAWindow) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args.front());
-    const prombin::test::TRun run = prombin::test::RunProgram(PROMBIN_PATH, row.args, Io(folder));
+    prombin::test::TRun run = prombin::test::RunProgram(PROMBIN_PATH, row.args, Io(folder));
+    std::erase(run.out, '\r'); // text-mode output on Windows
     EXPECT_EQ(run.code, 0) << run.err;
     const std::string first = run.out.substr(0, run.out.find('\n') + 1);
     if (row.help) {
