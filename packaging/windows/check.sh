@@ -86,9 +86,14 @@ done
   fail "the open command of prombin.arquivo does not pass the file"
 [ "$(bin_default)" = 1 ] || fail "the installer changed the program that opens .bin"
 "$wine" "$installed/Uninstall.exe" /S
-for _ in $(seq 300); do [ -e "$installed" ] || break; sleep 0.1; done
+# The copy goes on after the folder is gone: the Start-menu entry is its last step.
+start_menu_entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep -q .; }
+for _ in $(seq 300); do
+  if [ ! -e "$installed" ] && ! start_menu_entry; then break; fi
+  sleep 0.1
+done
 [ ! -e "$installed" ] || fail "the uninstaller left $(ls "$installed" | head -3)"
-if find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep -q .; then
+if start_menu_entry; then
   fail "the uninstaller left the Start-menu entry"
 fi
 for extension in "${open_with[@]}"; do
