@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/commandline.h"
 #include "app/toplevel.h"
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
@@ -14,6 +15,7 @@
 #include <QTranslator>
 
 int RunPrombin(int& argc, char** argv) {
+  if (const std::optional<int> answered = AnswerWithoutWindow(argc, argv)) return *answered;
   // Timer1 wakes the event loop 200 times a second for as long as the window
   // is open; Qt's own dispatcher costs less per wake-up than glib's main loop.
   // Nothing here needs glib: the save dialog is Qt's own on this platform.
@@ -33,6 +35,7 @@ int RunPrombin(int& argc, char** argv) {
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(&qtTexts);
   }
+  const QStringList files = FilesToOpen(QCoreApplication::arguments());
 
   TSystemDialogs dialogs;
   TForm1 Form1(dialogs,
@@ -40,5 +43,6 @@ int RunPrombin(int& argc, char** argv) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   Form1.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, Form1.size(), screen));
   Form1.show();
+  ImportAtStart(&Form1, files);
   return QApplication::exec(); // closing the window ends the loop; the list goes with it
 }

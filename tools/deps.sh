@@ -9,6 +9,7 @@ prombin_packages=(
   qt6-base-dev fonts-dejavu-core zlib1g-dev
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file
+  lintian shared-mime-info xdg-utils libfile-mimeinfo-perl man-db groff-base bash-completion
   qt6-translations-l10n
   srecord
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev qt6-base-dev-tools

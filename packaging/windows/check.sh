@@ -63,20 +63,50 @@ unused=$(comm -23 "$work/shipped.txt" <(sort -u "$work/imported.txt"))
 echo "imports: every DLL is in the zip ($(wc -l <"$work/shipped.txt")) or in Windows"
 
 # The installer, silently: the files, a Start-menu entry, the uninstaller and its
-# entry under Apps; then the uninstaller, which finishes from a copy of itself.
+# entry under Apps, "Abrir com"; then the uninstaller, which finishes from a copy
+# of itself. Before it, another program's choice for .bin, which both must keep.
+classes='HKLM\Software\Classes'
+"$wine" reg add "$classes\.bin" /ve /d other.image /f >/dev/null 2>&1
+bin_default() { "$wine" reg query "$classes\.bin" /ve 2>/dev/null | tr -d '\r' | grep -c other.image; }
 "$wine" "$installer" /S
 installed="$WINEPREFIX/drive_c/Program Files/prombin"
 [ -f "$installed/prombin.exe" ] && [ -f "$installed/Uninstall.exe" ] || fail "the installer did not install prombin.exe and its uninstaller"
 find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep -q . || fail "no Start-menu entry"
 "$wine" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\prombin" >/dev/null 2>&1 ||
   fail "no entry for the uninstaller under Apps"
+# "Abrir com": offered for each type prombin reads, the default of none.
+open_with=(.hex .ihx .s19 .s28 .s37 .srec .mot .bin .pld .eqn)
+for extension in "${open_with[@]}"; do
+  "$wine" reg query "$classes\\$extension\\OpenWithProgids" /v prombin.arquivo >/dev/null 2>&1 ||
+    fail "prombin is not offered to open $extension"
+  "$wine" reg query "$classes\Applications\prombin.exe\SupportedTypes" /v "$extension" >/dev/null 2>&1 ||
+    fail "prombin.exe does not list $extension among its types"
+done
+"$wine" reg query "$classes\prombin.arquivo\shell\open\command" /ve | tr -d '\r' | grep -q 'prombin.exe" "%1"' ||
+  fail "the open command of prombin.arquivo does not pass the file"
+[ "$(bin_default)" = 1 ] || fail "the installer changed the program that opens .bin"
 "$wine" "$installed/Uninstall.exe" /S
-for _ in $(seq 300); do [ -e "$installed" ] || break; sleep 0.1; done
+# The copy goes on after the folder is gone: the Start-menu entry is its last step.
+start_menu_entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep -q .; }
+for _ in $(seq 300); do
+  if [ ! -e "$installed" ] && ! start_menu_entry; then break; fi
+  sleep 0.1
+done
 [ ! -e "$installed" ] || fail "the uninstaller left $(ls "$installed" | head -3)"
-if find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep -q .; then
+if start_menu_entry; then
   fail "the uninstaller left the Start-menu entry"
 fi
-echo "installer: installs, adds the Start-menu entry and the uninstaller, which removes them"
+for extension in "${open_with[@]}"; do
+  if "$wine" reg query "$classes\\$extension\\OpenWithProgids" /v prombin.arquivo >/dev/null 2>&1; then
+    fail "the uninstaller left prombin in the Abrir com of $extension"
+  fi
+done
+if "$wine" reg query "$classes\Applications\prombin.exe" >/dev/null 2>&1 ||
+  "$wine" reg query "$classes\prombin.arquivo" >/dev/null 2>&1; then
+  fail "the uninstaller left prombin's registry keys"
+fi
+[ "$(bin_default)" = 1 ] || fail "the uninstaller removed another program's .bin"
+echo "installer: installs, adds the Start-menu entry, Abrir com for ${#open_with[@]} types and the uninstaller, which removes them"
 
 cd "$root"
 if [ -f prombin-cli.exe ]; then

@@ -78,4 +78,38 @@ set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 set(CPACK_NSIS_IGNORE_LICENSE_PAGE OFF)
+# The values reach the installer script as written here (its registry paths have backslashes).
+set(CPACK_VERBATIM_VARIABLES ON)
+
+# "Abrir com": prombin offered for the files it reads, never made their default
+# (OpenWithProgids and SupportedTypes only add to the list Windows offers; the
+# user's or another program's choice stays). Removed again by the uninstaller,
+# which leaves an extension's key only when something else still uses it.
+set(PROMBIN_OPEN_WITH .hex .ihx .s19 .s28 .s37 .srec .mot .bin .pld .eqn)
+set(progid prombin.arquivo)
+set(classes "Software\\Classes")
+set(open "'\"$INSTDIR\\prombin.exe\" \"%1\"'")
+set(install "
+WriteRegStr SHCTX \"${classes}\\${progid}\" \"\" \"Arquivo para o prombin\"
+WriteRegStr SHCTX \"${classes}\\${progid}\\DefaultIcon\" \"\" \"$INSTDIR\\prombin.exe,0\"
+WriteRegStr SHCTX \"${classes}\\${progid}\\shell\\open\\command\" \"\" ${open}
+WriteRegStr SHCTX \"${classes}\\Applications\\prombin.exe\" \"FriendlyAppName\" \"prombin\"
+WriteRegStr SHCTX \"${classes}\\Applications\\prombin.exe\\shell\\open\\command\" \"\" ${open}")
+set(uninstall "
+DeleteRegKey SHCTX \"${classes}\\${progid}\"
+DeleteRegKey SHCTX \"${classes}\\Applications\\prombin.exe\"")
+foreach(extension ${PROMBIN_OPEN_WITH})
+  string(APPEND install "
+WriteRegStr SHCTX \"${classes}\\Applications\\prombin.exe\\SupportedTypes\" \"${extension}\" \"\"
+WriteRegStr SHCTX \"${classes}\\${extension}\\OpenWithProgids\" \"${progid}\" \"\"")
+  string(APPEND uninstall "
+DeleteRegValue SHCTX \"${classes}\\${extension}\\OpenWithProgids\" \"${progid}\"
+DeleteRegKey /ifempty SHCTX \"${classes}\\${extension}\\OpenWithProgids\"
+DeleteRegKey /ifempty SHCTX \"${classes}\\${extension}\"")
+endforeach()
+# SHCNE_ASSOCCHANGED: Explorer reads the associations again.
+set(notify "
+System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "${install}${notify}")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "${uninstall}${notify}")
 include(CPack)
