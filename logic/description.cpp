@@ -244,7 +244,7 @@ bool Names(const std::optional<std::vector<TName>>& declared, int count, char pr
 
 // The part's shape: device, else the CHIP line, else the ADDRESS names.
 bool ShapeOf(const TParsed& parsed, const std::optional<TChipShape>& device,
-             const TChipLookup& lookup, TChipShape& shape, TFault& fault) {
+             const TChipLookup& lookup, TChipShape& shape, TFault& fault, bool& unknownPart) {
   if (device) {
     shape = *device;
     return true;
@@ -254,6 +254,7 @@ bool ShapeOf(const TParsed& parsed, const std::optional<TChipShape>& device,
     if (!found) {
       fault = At(parsed.chip->where, "peça desconhecida: " + parsed.chip->text +
                                           " (a lista: prombin-cli devices)");
+      unknownPart = true;
       return false;
     }
     shape = *found;
@@ -333,7 +334,9 @@ TReadResult ReadDescription(std::string_view text, const std::optional<TChipShap
   TParsed parsed;
   if (!ParseText(text, parsed, result.fault)) return result;
   TLogic& logic = result.logic;
-  if (!ShapeOf(parsed, device, lookup, logic.shape, result.fault)) return result;
+  if (!ShapeOf(parsed, device, lookup, logic.shape, result.fault, result.unknownPart)) {
+    return result;
+  }
   const TChipShape& shape = logic.shape;
   if (!Names(parsed.address, shape.addressLines, 'A', "linhas de endereço", shape,
              logic.names.address, result.fault) ||

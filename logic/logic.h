@@ -86,7 +86,8 @@ struct TLogic {
 struct TReadResult {
   bool ok = false;
   TLogic logic;
-  TFault fault; // when !ok
+  TFault fault;             // when !ok
+  bool unknownPart = false; // the fault is a CHIP line's part that lookup does not know
 };
 
 // A description (see the README's "Logic in a PROM"). device, when given,
