@@ -64,6 +64,7 @@ public:
                                " nomes e operadores)");
       }
       SkipBlanks();
+      if (!lineOk_) return LongLine(fault);
       if (at_ >= text_.size()) break;
       const char c = text_[at_];
       const TWhere where = Here();
