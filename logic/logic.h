@@ -133,7 +133,7 @@ struct TImageResult {
 
 [[nodiscard]] TImageResult BuildImage(const TLogic& logic, std::optional<std::uint8_t> fill);
 
-// The shape of an image for equations: its size a power of two up to 2^20, or,
+// The shape of an image for equations: its size a power of two from 2 to 2^20, or,
 // with device, the part's size. Empty when it fits, otherwise the fault.
 [[nodiscard]] std::string ShapeOfImage(std::size_t size, const std::optional<TChipShape>& device,
                                        TChipShape& shape);

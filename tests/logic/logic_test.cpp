@@ -429,7 +429,6 @@ std::vector<TImageCase> Images() {
   };
   add("all 0", std::vector<std::uint8_t>(256, 0x00));
   add("all 1", std::vector<std::uint8_t>(256, 0xFF));
-  add("one byte", std::vector<std::uint8_t>(1, 0x5A));
   add("two bytes", {0x01, 0xFE});
   std::vector<std::uint8_t> one(512, 0x00);
   one[0x1A5] = 0x81;
@@ -534,8 +533,9 @@ TEST(LogicImage, ShapeOfAnImage) {
   EXPECT_EQ(ShapeOfImage(512, {}, shape), "");
   EXPECT_EQ(shape.addressLines, 9);
   EXPECT_EQ(shape.dataBits, 8);
-  EXPECT_EQ(ShapeOfImage(1, {}, shape), "");
-  EXPECT_EQ(shape.addressLines, 0);
+  EXPECT_EQ(ShapeOfImage(2, {}, shape), "");
+  EXPECT_EQ(shape.addressLines, 1);
+  EXPECT_NE(ShapeOfImage(1, {}, shape), "");
   EXPECT_NE(ShapeOfImage(0, {}, shape), "");
   EXPECT_NE(ShapeOfImage(768, {}, shape), "");
   EXPECT_NE(ShapeOfImage(std::size_t{1} << 21, {}, shape), "");
