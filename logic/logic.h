@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxLineLength = 4096;  // characters in one line
 inline constexpr std::size_t kMaxNameLength = 100;
 inline constexpr int kMaxNesting = 64;               // open parentheses
 inline constexpr std::size_t kMaxTerms = std::size_t{1} << 19; // OR operands of one equation
-inline constexpr std::size_t kMaxSymbols = std::size_t{1} << 24; // names, constants, operators in all
+inline constexpr std::size_t kMaxSymbols = std::size_t{1} << 22; // names, constants, operators in all
 
 // Where a text is wrong; line and column from 1 (column in bytes), 0 for the whole text.
 struct TFault {

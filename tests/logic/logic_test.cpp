@@ -270,6 +270,25 @@ TEST(LogicLanguage, LongChainsNeedNoDeepStack) {
   EXPECT_EQ(Image(chain + "\n", 0), (std::vector<std::uint8_t>{0, 1}));
 }
 
+// Past the bounds on terms and symbols: a fault, before the memory it would take.
+TEST(LogicLanguage, BoundsOnTermsAndSymbols) {
+  std::string terms = "ADDRESS A0\nD0 = A0";
+  for (std::size_t i = 0; i < kMaxTerms; ++i) terms += i % 500 == 0 ? "\n + A0" : " + A0";
+  const TReadResult manyTerms = ReadDescription(terms, {}, {});
+  ASSERT_FALSE(manyTerms.ok);
+  EXPECT_EQ(manyTerms.fault.message, "termos demais numa equação (mais de 524288)");
+  std::string symbols = "ADDRESS A0\nD0 = A0";
+  for (std::size_t i = 0; i < kMaxSymbols / 2; ++i) symbols += i % 500 == 0 ? "\n * A0" : " * A0";
+  const TReadResult manySymbols = ReadDescription(symbols, {}, {});
+  ASSERT_FALSE(manySymbols.ok);
+  EXPECT_EQ(manySymbols.fault.message.rfind("descrição grande demais", 0), 0u);
+  const TReadResult longName =
+      ReadDescription("ADDRESS A0 " + std::string(kMaxNameLength + 1, 'n') + "\n", {}, {});
+  ASSERT_FALSE(longName.ok);
+  EXPECT_EQ(longName.fault.column, 12u);
+  EXPECT_EQ(longName.fault.message, "nome longo demais (mais de 100 caracteres)");
+}
+
 TEST(LogicNames, NamesOfADescriptionForEquations) {
   const TNamesResult read = ReadNames(
       "CHIP P8\nADDRESS X Y\nDATA Q\nFIELD f = [Y, X]\nQ = X * Y ; equations are parsed only\n");
