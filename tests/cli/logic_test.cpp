@@ -65,6 +65,24 @@ TEST_F(CliTest, LogicWritesTheImageOfADescription) {
   EXPECT_EQ(ReadAll(Path("taken.bin")), "keep");
 }
 
+// As build writes them: srec_cat reads the HEX and S-records back to the image.
+TEST_F(CliTest, LogicWritesHexAndSRecordsAtAnOffset) {
+  if (!HaveSrecCat()) GTEST_SKIP() << "srec_cat (package srecord) is not installed";
+  WriteAll(Path("dec.txt"), kDecoder);
+  for (const std::string format : {"ihex", "srec"}) {
+    SCOPED_TRACE(format);
+    const TRun run = Run({"logic", "dec.txt", "--fill", "00", "-f", format, "--offset", "0x1000",
+                          "-o", "out." + format});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string command = "srec_cat \"" + Path("out." + format).string() + "\" " +
+                                (format == "ihex" ? "-intel" : "-motorola") +
+                                " -offset -0x1000 -o \"" + Path(format + ".bin").string() +
+                                "\" -binary" + kNoOutput;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(Hex(ReadAll(Path(format + ".bin"))), Hex(DecoderImage(0x00)));
+  }
+}
+
 TEST_F(CliTest, LogicTakesTheBlankFromThePartOrFill) {
   // 74S472: 512 × 8, blank 0. Every bit without an equation is 0 there.
   WriteAll(Path("dec.txt"), kDecoder);
