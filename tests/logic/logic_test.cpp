@@ -333,6 +333,7 @@ TEST(LogicFilter, DataNamesStandForTheImagesBits) {
   EXPECT_EQ(CompileFilter("1", names).filter.Rows(std::span(image).first(3)),
             std::vector<std::uint64_t>{7});
   EXPECT_EQ(few.size(), 8u);
+  EXPECT_EQ(TFilter().Rows(image), std::vector<std::uint64_t>(8));
   const TFilterResult bad = CompileFilter("nCS0 * Z", names);
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(bad.fault.column, 8u);
