@@ -160,6 +160,22 @@ TEST_F(CliTest, EquationsReadBackToTheSameImage) {
   EXPECT_NE(named.out.find("\nD7 = 1 ; mínimo\n"), std::string::npos) << named.out;
 }
 
+// A 4-bit part's dump with the word in both halves (replicate): the low half is the chip's.
+TEST_F(CliTest, EquationsOfAFourBitPartReadTheLowHalf) {
+  std::string image = RandomImage(256, 6, 0x0F);
+  std::string replicated = image;
+  for (char& byte : replicated) byte = static_cast<char>(byte * 0x11);
+  WriteAll(Path("dump.bin"), replicated);
+  const TRun equations = Run({"equations", "dump.bin", "--device", "82S129"});
+  ASSERT_EQ(equations.code, 0) << equations.err;
+  EXPECT_EQ(equations.err, "prombin-cli: aviso: dump.bin tem bytes com a metade alta diferente de 0; "
+                           "numa peça de 4 bits só a metade baixa conta\n");
+  EXPECT_NE(equations.out.find("\nDATA D0 D1 D2 D3\n"), std::string::npos) << equations.out;
+  const TRun logic = Run({"logic", "-", "-o", "-"}, equations.out);
+  ASSERT_EQ(logic.code, 0) << logic.err;
+  EXPECT_EQ(logic.out, image);
+}
+
 TEST_F(CliTest, EquationsRefuseImagesOfNoPartsSize) {
   WriteAll(Path("odd.bin"), std::string(300, '\0'));
   const TRun odd = Run({"equations", "odd.bin"});
