@@ -16,7 +16,7 @@ namespace {
 
 using namespace prombin::test;
 
-// The decoder, 512 × 8; D0 active-low.
+// An I/O decoder in a 512 × 8 PROM; D0 active-low.
 const char* const kDecoder =
     "; an I/O decoder in a 512 x 8 PROM\n"
     "CHIP 74S474\n"
