@@ -1,0 +1,212 @@
+#pragma once
+
+// A PROM's logic, both ways: a description (equations of the data bits over the
+// address lines) or a PLA read into the bits of an image, and an image written
+// back as minimal equations or as a PLA. Shared by prombin-cli and the window;
+// standard library only. Messages are Portuguese and carry no location: the
+// caller writes "FILE:LINE:COLUMN: message".
+
+#include "logic/minimise.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace prombin::logic {
+
+// Bounds of what a description may hold; past one is a fault, never a deep
+// recursion or an allocation of the input's making.
+inline constexpr int kMaxAddressLines = 20;          // 1 MiB
+inline constexpr int kMaxDataBits = 8;
+inline constexpr std::size_t kMaxLineLength = 4096;  // characters in one line
+inline constexpr std::size_t kMaxNameLength = 100;
+inline constexpr int kMaxNesting = 64;               // open parentheses
+inline constexpr std::size_t kMaxTerms = std::size_t{1} << 19; // OR operands of one equation
+inline constexpr std::size_t kMaxSymbols = std::size_t{1} << 24; // names, constants, operators in all
+
+// Where a text is wrong; line and column from 1 (column in bytes), 0 for the whole text.
+struct TFault {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::string message; // e.g. "nome desconhecido: XYZ"
+};
+
+// A part as the logic sees it: 2^addressLines words of dataBits (4 or 8) bits.
+struct TChipShape {
+  std::string part;                 // the catalogue's name, for CHIP lines; may be empty
+  int addressLines = 0;             // 0..kMaxAddressLines
+  int dataBits = 8;                 // 4 or 8
+  std::optional<std::uint8_t> blank; // the blank byte (00 or FF); none when unknown
+};
+
+// The part a CHIP line names, or none when it is unknown (the library knows
+// no catalogue; prombin-cli and the window pass one in).
+using TChipLookup = std::function<std::optional<TChipShape>(std::string_view part)>;
+
+// A CUPL field: address lines taken as one number, the first given the most significant.
+struct TField {
+  std::string name;
+  std::vector<int> lines; // address line numbers, most significant first
+  std::string text;       // the declaration as written after '=', e.g. "[A7..A0]"
+};
+
+// The names of a part's lines: address[i] names address line i, data[b] data bit b.
+// An empty name is a line without one (it cannot be used in an expression).
+struct TNames {
+  std::vector<std::string> address;
+  std::vector<std::string> data;
+  std::vector<TField> fields;
+};
+
+// A0..A(n-1) and D0..D(m-1).
+[[nodiscard]] TNames DefaultNames(int addressLines, int dataBits);
+
+// One data bit's function over all 2^addressLines addresses: bit a%64 of
+// word a/64 (at least one word). An address in dc takes the blank bit.
+struct TBitFunction {
+  bool given = false;              // an equation or a PLA column gives this bit
+  std::vector<std::uint64_t> on;   // addresses where the bit is 1
+  std::vector<std::uint64_t> dc;   // addresses left open (PLA don't-cares); may be empty
+};
+
+// A read description or PLA, evaluated.
+struct TLogic {
+  TChipShape shape;
+  TNames names;
+  std::vector<TBitFunction> bits; // shape.dataBits of them
+  bool fromPla = false;
+};
+
+struct TReadResult {
+  bool ok = false;
+  TLogic logic;
+  TFault fault; // when !ok
+};
+
+// A description (see the README's "Logic in a PROM"). device, when given,
+// wins over the text's CHIP line; lookup finds that line's part. Without
+// either, the size is 2^(ADDRESS names) words of 8 bits.
+[[nodiscard]] TReadResult ReadDescription(std::string_view text,
+                                          const std::optional<TChipShape>& device,
+                                          const TChipLookup& lookup);
+
+// espresso's PLA: .i .o .ilb .ob .p .type f|fd|fr|fdr .e, inputs 0 1 -, outputs
+// 0 1 - ~ (2 and 4 as espresso takes them). The leftmost input column is the
+// highest address line and the leftmost output the highest data bit, so a row
+// reads as address and data in binary. .i must be the part's address lines when
+// device is given.
+[[nodiscard]] TReadResult ReadPla(std::string_view text, const std::optional<TChipShape>& device);
+
+// A PLA when the first line that is neither blank nor a '#' comment starts with '.'.
+[[nodiscard]] bool LooksLikePla(std::string_view text);
+
+// ReadPla or ReadDescription, as the content says.
+[[nodiscard]] TReadResult ReadLogic(std::string_view text, const std::optional<TChipShape>& device,
+                                    const TChipLookup& lookup);
+
+struct TNamesResult {
+  bool ok = false;
+  TNames names;         // as declared; address/data empty when not declared
+  std::string chip;     // the CHIP line's part, empty when none
+  TFault fault;
+};
+
+// The ADDRESS, DATA, FIELD and CHIP lines of a description (its equations are
+// parsed but not checked against any part), e.g. a board's signal names.
+[[nodiscard]] TNamesResult ReadNames(std::string_view text);
+
+// The image of a logic: one byte per word, a 4-bit part's word in the low half
+// (high half 0). Bits without a function, and don't-care addresses, take the
+// blank bit: fill when given, else the part's blank.
+struct TImageResult {
+  bool ok = false;
+  std::vector<std::uint8_t> image;
+  std::vector<int> openBits; // when !ok: the data bits that need a blank value, in order
+};
+
+[[nodiscard]] TImageResult BuildImage(const TLogic& logic, std::optional<std::uint8_t> fill);
+
+// The shape of an image for equations: its size a power of two up to 2^20, or,
+// with device, the part's size. Empty when it fits, otherwise the fault.
+[[nodiscard]] std::string ShapeOfImage(std::size_t size, const std::optional<TChipShape>& device,
+                                       TChipShape& shape);
+
+// One data bit written as a sum of products.
+struct TOutputCover {
+  int bit = 0;
+  bool activeLow = false;          // the cover gives where the bit is 0
+  std::optional<bool> constant;    // the bit is this everywhere; cubes empty
+  std::vector<TCube> cubes;        // of the written polarity
+  bool exact = false;              // proven minimum (both polarities minimised exactly)
+};
+
+struct TMinimiseOptions {
+  bool choosePolarity = true;               // false: the 1s of each bit (PLA)
+  const std::atomic<bool>* cancel = nullptr; // polled; true stops early with correct covers
+  std::function<void(int done, int total)> progress; // after each data bit
+};
+
+struct TMinimised {
+  TChipShape shape;
+  std::vector<TOutputCover> outputs; // one per data bit, D0 first
+  bool cancelled = false;            // stopped by cancel: covers correct, maybe not minimal
+};
+
+// Minimal sums of products of every data bit of image (its size 2^shape.addressLines;
+// a 4-bit part's high halves are not read).
+[[nodiscard]] TMinimised MinimiseImage(std::span<const std::uint8_t> image, const TChipShape& shape,
+                                       const TMinimiseOptions& options);
+
+enum class TStyle { stPalasm, stCupl }; // "/ * +" or "! & #" with ';' ending statements
+
+// A description that ReadDescription turns back into the same image: a CHIP line
+// when shape.part is set, ADDRESS, DATA and FIELD lines, then one equation per
+// data bit, each followed by "; mínimo" or "; heurístico". names: from a
+// description (ReadNames), completed with DefaultNames where it has none.
+[[nodiscard]] std::string WriteEquations(const TMinimised& minimised, const TNames& names,
+                                         TStyle style);
+
+// The covers as a PLA of .type f (the 1s of each bit; rows shared by outputs
+// merged), always with .ilb and .ob, in ReadPla's column order. minimised must
+// come from choosePolarity = false.
+[[nodiscard]] std::string WritePla(const TMinimised& minimised, const TNames& names);
+
+// Names completed: given names where set, A<i>/D<b> elsewhere. Empty when the
+// result is usable, otherwise the fault (a name twice, more names than lines).
+[[nodiscard]] std::string CompleteNames(const TNames& given, int addressLines, int dataBits,
+                                        TNames& names);
+
+// A filter over an image's rows, in the description's expression language
+// over the address names, the field names and the data names: a data name is
+// that bit's value in the image, so "/nCS0 * A8" holds where nCS0 is 0 and A8 is 1.
+class TFilter {
+public:
+  struct TStep {
+    std::uint8_t op = 0;
+    std::uint32_t arg = 0;
+  };
+  // The rows (addresses 0..image.size()-1) where the expression holds: bit a%64
+  // of word a/64, bits past the image 0. Bit-parallel, 64 rows a word.
+  [[nodiscard]] std::vector<std::uint64_t> Rows(std::span<const std::uint8_t> image) const;
+
+private:
+  friend struct TFilterBuilder;
+  std::vector<TStep> steps_;
+  std::uint8_t dataUsed_ = 0;
+};
+
+struct TFilterResult {
+  bool ok = false;
+  TFilter filter;
+  TFault fault; // line 1, column in the expression
+};
+
+[[nodiscard]] TFilterResult CompileFilter(std::string_view expression, const TNames& names);
+
+} // namespace prombin::logic

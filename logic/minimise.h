@@ -1,0 +1,33 @@
+#pragma once
+
+// Two-level minimisation of one output over up to 20 inputs.
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace prombin::logic {
+
+// A product term over up to 20 inputs: input i is in the term when bit i of care is set,
+// and then must equal bit i of value.
+struct TCube {
+  std::uint32_t care = 0;
+  std::uint32_t value = 0;
+};
+
+struct TCover {
+  std::vector<TCube> cubes;
+  bool exact = false; // proven minimum
+};
+
+// on: the function's true points, one bit per input combination a (bit a%64 of on[a/64]);
+// dc: don't-care points in the same layout, or empty. inputs: 0..20. on and dc have
+// max(1, 2^inputs/64) words. cancel (may be null) is polled; when it becomes true the call
+// returns early with a cover that is still correct but maybe not minimal (exact=false).
+// Returns a cover with the fewest product terms it can find (then fewest literals) that
+// covers every on point and no point outside on|dc.
+[[nodiscard]] TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t> dc,
+                              int inputs, const std::atomic<bool>* cancel = nullptr);
+
+} // namespace prombin::logic
