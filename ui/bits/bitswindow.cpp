@@ -1,5 +1,6 @@
 #include "ui/bits/bitswindow.h"
 
+#include "ui/bits/bitsnames.h"
 #include "ui/bits/bitsview.h"
 #include "ui/list/listworkbench.h"
 
@@ -20,8 +21,8 @@ constexpr int kNoGlyphs = 4;
 
 TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* parent)
     : QWidget(parent, Qt::Window), workbench_(workbench),
-      view_(new TBitsView(workbench, chip, this)), Altura(new QSpinBox(this)),
-      PorLinha(new QSpinBox(this)), LBCURSOR(new QLabel(this)) {
+      view_(new TBitsView(workbench, chip, this)), names_(new TBitsNames(view_, this)),
+      Altura(new QSpinBox(this)), PorLinha(new QSpinBox(this)), LBCURSOR(new QLabel(this)) {
   setObjectName(QStringLiteral("Bits"));
   setWindowTitle(QStringLiteral("Bits"));
   setAccessibleName(QStringLiteral("Bits"));
@@ -30,6 +31,8 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   view_->setObjectName(QStringLiteral("BitsView"));
   view_->setAccessibleName(QStringLiteral("Bits da imagem"));
+  names_->setObjectName(QStringLiteral("BitsNames"));
+  names_->setAccessibleName(QStringLiteral("Nomes dos bits"));
 
   Altura->setObjectName(QStringLiteral("Altura"));
   Altura->setRange(kNoGlyphs, 32);
@@ -56,6 +59,7 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
   settings->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(settings);
+  layout->addWidget(names_);
   layout->addWidget(view_, 1);
   layout->addWidget(LBCURSOR);
 
@@ -90,6 +94,8 @@ void TBitsWindow::Follow(const QList<QAbstractButton*>& buttons) {
   }
 }
 
+void TBitsWindow::SetDataNames(const QStringList& names) { names_->SetNames(names); }
+
 void TBitsWindow::Open() {
   if (!isVisible()) {
     show();
@@ -104,6 +110,7 @@ void TBitsWindow::GlyphsChanged() {
   const bool glyphs = Altura->value() != kNoGlyphs;
   PorLinha->setEnabled(glyphs);
   view_->SetGlyphs(glyphs ? Altura->value() : 0, PorLinha->value());
+  names_->update();
 }
 
 // The cursor's word: its address, bit, value and the item it comes from.

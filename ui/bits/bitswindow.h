@@ -11,6 +11,7 @@
 class QAbstractButton;
 class QLabel;
 class QSpinBox;
+class TBitsNames;
 class TBitsView;
 class TChipChoice;
 class TListWorkbench;
@@ -29,6 +30,9 @@ public:
   void Open();
 
   [[nodiscard]] TBitsView* View() const { return view_; }
+  // The data bits' names over the columns (bit 0 first); empty: none.
+  void SetDataNames(const QStringList& names);
+  [[nodiscard]] TBitsNames* DataNames() const { return names_; }
 
 private:
   void GlyphsChanged();
@@ -36,6 +40,7 @@ private:
 
   TListWorkbench& workbench_;
   TBitsView* view_;
+  TBitsNames* names_;
   QSpinBox* Altura;
   QSpinBox* PorLinha;
   QLabel* LBCURSOR;
