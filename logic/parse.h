@@ -1,0 +1,67 @@
+#pragma once
+
+// The description's text as statements, names not yet resolved (internal).
+
+#include "logic/logic.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace prombin::logic::detail {
+
+struct TWhere {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+};
+
+struct TName {
+  std::string text;
+  TWhere where;
+};
+
+// One node of an expression in postfix order.
+enum class TNodeKind : std::uint8_t { nkName, nkZero, nkOne, nkNot, nkAnd, nkOr, nkXor, nkFieldEqual, nkFieldRange };
+
+struct TNode {
+  TNodeKind kind;
+  std::uint32_t text = 0; // nkName and fields: index into TParsed::texts
+  std::uint32_t low = 0;  // fields: index of the value's text (and the range's high after it)
+  TWhere where;
+};
+
+struct TExpression {
+  std::vector<TNode> nodes; // postfix
+  std::size_t terms = 1;     // OR operands
+};
+
+struct TEquation {
+  TName target;
+  bool activeLow = false;
+  TExpression expression;
+};
+
+struct TFieldDeclaration {
+  TName name;
+  std::vector<TName> members; // as given, ranges expanded
+  std::string text;
+};
+
+struct TParsed {
+  std::optional<TName> chip;
+  std::optional<std::vector<TName>> address;
+  std::optional<std::vector<TName>> data;
+  std::vector<TFieldDeclaration> fields;
+  std::vector<TEquation> equations;
+  std::vector<std::string> texts; // names and constants the nodes refer to
+};
+
+// A fault's place and message; false when the text is faulty.
+[[nodiscard]] bool ParseText(std::string_view text, TParsed& parsed, TFault& fault);
+
+// One expression alone (a filter): the nodes refer to parsed.texts.
+[[nodiscard]] bool ParseExpression(std::string_view text, TParsed& parsed, TExpression& expression,
+                                   TFault& fault);
+
+} // namespace prombin::logic::detail
