@@ -613,7 +613,11 @@ void TLogicWindow::SaveAs() {
 bool TLogicWindow::WriteFile(const QString& path) {
   const QByteArray bytes = editor_->toPlainText().toUtf8();
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  // Unbuffered: Qt 6.4's commit() misses an error met while flushing its
+  // buffer and would put a cut-off file in the old one's place.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+      file.write(bytes) != bytes.size() || !file.commit()) {
+    file.cancelWriting();
     dialogs_.ShowMessage(QStringLiteral("Não foi possível salvar o arquivo %1 (%2).\r"
                                         "Nenhum arquivo foi alterado.")
                              .arg(Shown(path), file.errorString()));

@@ -9,7 +9,7 @@
 // image, live, with a filter. Closing hides it: the text stays while the
 // program runs, and is written only when the user saves it.
 
-#include "core/entry.h"
+#include "core/binimage.h"
 #include "logic/logic.h"
 
 #include <QPointer>
