@@ -331,6 +331,9 @@ TEST_F(LogicTest, EquationsOfTheListApplyBackToTheSameBytes) {
        "ADDRESS A0 A1 A2 SEL0 SEL1"},
       {"random, no chip", nullptr, "", random, "ADDRESS A0 A1 A2 A3 A4 A5"},
       {"all zero", nullptr, "", Bytes(16, 0), "D7 = 0"},
+      // Written in CUPL's operators: the equations come back in them.
+      {"CUPL names", nullptr, "ADDRESS a b c d\nDATA q0 q1 q2 q3 q4 q5 q6 q7\nq0 = a & !b;\n",
+       Bytes(random.begin(), random.begin() + 16), " & !"},
   };
   TLogicWindow* window = OpenLogic();
   ASSERT_TRUE(window);

@@ -184,6 +184,13 @@ logic::TNames DeclaredNames(std::string_view text) {
   return read.ok ? std::move(read.names) : logic::TNames{};
 }
 
+logic::TStyle StyleOf(std::string_view text) {
+  const std::string plain = WithoutComments(text);
+  const bool cupl = plain.find_first_of("!&#") != std::string::npos;
+  const bool palasm = plain.find_first_of("/*") != std::string::npos;
+  return cupl && !palasm ? logic::TStyle::stCupl : logic::TStyle::stPalasm;
+}
+
 QStringList ShownDataNames(const logic::TNames& names, const std::vector<bool>& activeLow,
                            int dataBits) {
   QStringList shown;

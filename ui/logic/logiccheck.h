@@ -48,6 +48,10 @@ struct TLogicCheck {
 // or cannot be read.
 [[nodiscard]] prombin::logic::TNames DeclaredNames(std::string_view text);
 
+// The operators the text is written with: CUPL's ("! & #") when it uses only
+// those, else PALASM's ("/ * +"), so equations written over it read alike.
+[[nodiscard]] prombin::logic::TStyle StyleOf(std::string_view text);
+
 // The names of data bits as the window shows them: "/NAME" for an active-low one.
 [[nodiscard]] QStringList ShownDataNames(const prombin::logic::TNames& names,
                                          const std::vector<bool>& activeLow, int dataBits);

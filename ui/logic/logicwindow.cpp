@@ -485,8 +485,10 @@ void TLogicWindow::Equations() {
   // The names the text declares, so the equations read with the board's signals.
   logic::TNames names;
   QString note;
-  const std::string unfit = logic::CompleteNames(DeclaredNames(editor_->toPlainText().toStdString()),
-                                                 shape.addressLines, shape.dataBits, names);
+  const std::string written = editor_->toPlainText().toStdString();
+  const logic::TStyle style = StyleOf(written);
+  const std::string unfit =
+      logic::CompleteNames(DeclaredNames(written), shape.addressLines, shape.dataBits, names);
   if (!unfit.empty()) {
     names = logic::DefaultNames(shape.addressLines, shape.dataBits);
     note = QStringLiteral(" Os nomes do texto não servem (%1): A0… e D0… em seu lugar.")
@@ -496,7 +498,7 @@ void TLogicWindow::Equations() {
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   const int run = ++run_;
   SetRunning(true);
-  pool_->start([this, image = std::move(image), shape, names, cancel = cancel_, run, note] {
+  pool_->start([this, image = std::move(image), shape, names, style, cancel = cancel_, run, note] {
     std::string text;
     bool cancelled = false;
     QString failure;
@@ -515,7 +517,7 @@ void TLogicWindow::Equations() {
       };
       const logic::TMinimised minimised = logic::MinimiseImage(image, shape, options);
       cancelled = minimised.cancelled;
-      if (!cancelled) text = logic::WriteEquations(minimised, names, logic::TStyle::stPalasm);
+      if (!cancelled) text = logic::WriteEquations(minimised, names, style);
     } catch (const std::exception& error) {
       failure = QString::fromLocal8Bit(error.what());
     }
