@@ -342,3 +342,22 @@ int RunConvert(const TConvertRequest& request) {
 }
 
 } // namespace prombin::cli
+
+namespace prombin::cli {
+
+int WriteImage(const TBuildRequest& request, TBinImage image) {
+  if (request.format != TOutputFormat::ofBin &&
+      request.offset + image.size() > formats::kLastAddress + 1) {
+    Complain("a imagem, de " + std::to_string(image.size()) + " bytes a partir de " +
+             Hex(request.offset, 4) + ", passa do endereço 0xFFFFFFFF; nada foi escrito");
+    return ecFaultyInput;
+  }
+  const TImageFacts facts = request.info ? ImageFacts(image.data(), image.size()) : TImageFacts{};
+  const int code = Emit(request.output, Formatted(request, std::move(image)));
+  if (code == ecWritten && request.info) {
+    std::fputs((request.output + ": " + FactsText(facts) + "\n").c_str(), stderr);
+  }
+  return code;
+}
+
+} // namespace prombin::cli

@@ -100,3 +100,31 @@ void Complain(const std::string& message);
 [[nodiscard]] int MakeImage(const TImageRequest& request, TBinImage& image);
 
 } // namespace prombin::cli
+
+// logic and equations (cli/logic.cpp).
+namespace prombin::cli {
+
+struct TLogicRequest {
+  std::string input;                           // a description or a PLA; "-" for standard input
+  const catalogue::TDevice* device = nullptr;  // --device; wins over the text's CHIP line
+  std::optional<std::uint8_t> fill;            // --fill: the blank byte
+  TBuildRequest build;                         // format, offset, output and --info, as build's
+};
+
+[[nodiscard]] int RunLogic(const TLogicRequest& request);
+
+struct TEquationsRequest {
+  TImageInput input;
+  const catalogue::TDevice* device = nullptr;
+  std::string names; // a description whose ADDRESS, DATA and FIELD lines name the lines; may be empty
+  bool pla = false;  // -f pla
+  bool cupl = false; // --style cupl
+};
+
+[[nodiscard]] int RunEquations(const TEquationsRequest& request);
+
+// What build does with its image: the format, the offset check, the file that
+// must not exist or standard output, and --info.
+[[nodiscard]] int WriteImage(const TBuildRequest& request, TBinImage image);
+
+} // namespace prombin::cli

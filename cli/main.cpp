@@ -73,6 +73,37 @@ constexpr const char* kSizeWithoutFill =
     "PROMs bipolares, FF nas EPROMs): completar com o valor errado queima numa PROM "
     "bipolar fusíveis que não voltam atrás, por isso o prombin-cli nunca adivinha";
 
+constexpr const char* kLogicRules =
+    "A descrição dá cada bit de dados como expressão das linhas de endereço:\n"
+    "  CHIP 74S474                      ; opcional: a peça, como --device a aceita\n"
+    "  ADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8\n"
+    "  DATA nCS0 nCS1 RD WR D4 D5 D6 D7\n"
+    "  FIELD port = [A7..A0]\n"
+    "  /nCS0 = A7 * A6 * /A5 +          ; / antes do nome: quando a saída é 0\n"
+    "          A8 * /A7\n"
+    "  RD = port:F7 + port:[10..1F]     ; valor, intervalo; port:FX, X não importa\n"
+    "Operadores, do mais forte ao mais fraco: NÃO / ou !, E * ou &, OU + # ou |,\n"
+    "OU exclusivo $ ^ ou :+:; parênteses, 0 e 1. Comentários: ; até o fim da linha e\n"
+    "/* ... */. Uma linha continua na seguinte se termina num operador ou '=', se a\n"
+    "seguinte começa com * & + # | $ ^, ou com um parêntese aberto.\n"
+    "Sem ADDRESS e DATA os nomes são A0... e D0... da peça; sem peça, a PROM tem\n"
+    "2^(nomes de ADDRESS) bytes de 8 bits. Até 20 linhas de endereço (1 MiB).\n"
+    "Bits sem equação recebem o valor vazio da peça, ou o de --fill quando a peça não o\n"
+    "conhece. Numa peça de 4 bits cada palavra fica na metade baixa do byte.\n"
+    "Um PLA do espresso (.i .o .ilb .ob .p .type f|fd|fr|fdr .e) é reconhecido pelo\n"
+    "conteúdo: a primeira coluna é a linha de endereço mais alta, a primeira saída o bit\n"
+    "mais alto; pontos don't-care recebem o valor vazio.\n"
+    "Erros: ARQUIVO:LINHA:COLUNA: motivo, e nada é escrito.\n";
+
+constexpr const char* kEquationsRules =
+    "Escreve na saída padrão uma descrição que logic transforma de volta na mesma\n"
+    "imagem: CHIP (com --device), ADDRESS, DATA e uma equação por bit de dados, com\n"
+    "o menor número de termos (depois de literais) que o prombin-cli encontra, na\n"
+    "polaridade com menos termos: /NOME = ... quando o lado 0 é menor. Cada equação\n"
+    "termina com ; mínimo (provado) ou ; heurístico.\n"
+    "O tamanho da imagem é uma potência de 2 até 1 MiB, ou o da peça de --device.\n"
+    "-f pla escreve as coberturas dos 1s de cada bit num PLA (.type f) com .ilb e .ob.\n";
+
 // What the options of build and verify hold before they are checked.
 struct TImageTexts {
   std::string target = "8";
@@ -375,6 +406,17 @@ struct TCommandLine {
   CLI::App* infoCommand = nullptr;
   CLI::App* devicesCommand = nullptr;
   CLI::App* convertCommand = nullptr;
+  // logic and equations
+  std::string logicDevice;
+  std::string logicFill;
+  TBuildTexts logicTexts;
+  TLogicRequest logic;
+  std::string equationsDevice;
+  std::string equationsFormat = "eqn";
+  std::string equationsStyle = "palasm";
+  TEquationsRequest equations;
+  CLI::App* logicCommand = nullptr;
+  CLI::App* equationsCommand = nullptr;
 
   TCommandLine() {
     app.formatter(PortugueseFormatter());
@@ -409,6 +451,55 @@ struct TCommandLine {
     verifyCommand = AddVerify(app, imageTexts, verify, readBack, from);
     AddDevices();
     AddConvert();
+    AddLogic();
+  }
+
+  void AddLogic() {
+    logicCommand = AddCommand(app, "logic",
+                              "Grava a imagem de uma PROM a partir das equações dos seus bits (ou de um PLA)");
+    logicCommand->add_option("ARQUIVO", logic.input,
+                             "A descrição ou o PLA; - lê a entrada padrão")
+        ->type_name("")
+        ->required();
+    logicCommand->add_option("--device", logicDevice,
+                             "A peça (veja devices): prevalece sobre a linha CHIP da descrição")
+        ->type_name("CHIP");
+    logicCommand->add_option("--fill", logicFill,
+                             "O byte vazio do chip, para os bits sem equação; prevalece sobre a peça")
+        ->type_name("HH");
+    logicCommand->add_option("-f,--format", logicTexts.format, "Formato de saída (padrão: bin)")
+        ->type_name("bin|ihex|srec");
+    logicCommand->add_option("--offset", logicTexts.offset,
+                             "Endereço do primeiro byte em ihex e srec (padrão: 0; 0x para hex)")
+        ->type_name("N");
+    logicCommand->add_option("-o,--output", logic.build.output,
+                             "O arquivo a criar (nunca substitui um existente); - para a saída padrão")
+        ->type_name("ARQUIVO")
+        ->required();
+    logicCommand->add_flag("--info", logic.build.info,
+                           "Mostra tamanho, somas e CRC-32 da imagem gravada na saída de erro");
+    logicCommand->footer(std::string(kLogicRules) + kBuildRules + "\n" + kExitCodes);
+
+    equationsCommand = AddCommand(app, "equations",
+                                  "Mostra as equações mínimas de cada bit de uma imagem");
+    equationsCommand->add_option("IMAGEM", equations.input.name,
+                                 "A imagem (.BIN, HEX ou S-record); - lê a entrada padrão")
+        ->type_name("")
+        ->required();
+    equationsCommand->add_option("--device", equationsDevice,
+                                 "A peça (veja devices): tamanho, bits e a linha CHIP")
+        ->type_name("CHIP");
+    equationsCommand->add_option("--names", equations.names,
+                                 "Os nomes das linhas: as linhas ADDRESS, DATA e FIELD de uma descrição")
+        ->type_name("ARQUIVO");
+    AddFrom(equationsCommand, from);
+    equationsCommand->add_option("-f,--format", equationsFormat,
+                                 "eqn: uma descrição que logic lê; pla: o PLA do espresso (padrão: eqn)")
+        ->type_name("eqn|pla");
+    equationsCommand->add_option("--style", equationsStyle,
+                                 "palasm: / * +; cupl: ! & # e ; no fim (padrão: palasm)")
+        ->type_name("palasm|cupl");
+    equationsCommand->footer(std::string(kEquationsRules) + kInputFormats + "\n" + kExitCodes);
   }
 
   void AddDevices() {
@@ -479,6 +570,46 @@ std::optional<int> Parse(TCommandLine& line, std::vector<std::string> arguments)
   return {};
 }
 
+// logic and equations; none when neither was given.
+std::optional<int> DispatchLogic(TCommandLine& line, const std::optional<formats::TFormat>& from) {
+  if (line.logicCommand->parsed()) {
+    TLogicRequest& request = line.logic;
+    std::string error;
+    if (!line.logicDevice.empty()) error = DeviceFrom(line.logicDevice, request.device);
+    if (error.empty() && !line.logicFill.empty()) {
+      const std::string& fill = line.logicFill;
+      if (fill.size() != 2 || (HexDigitValue(fill[0]) | HexDigitValue(fill[1])) < 0) {
+        error = "--fill aceita dois dígitos hexadecimais (00 a FF), não " + fill;
+      } else {
+        request.fill = static_cast<std::uint8_t>(HexDigitValue(fill[0]) << 4 | HexDigitValue(fill[1]));
+      }
+    }
+    if (error.empty()) error = BuildRequestFrom(line.logicTexts, request.build);
+    if (error.empty() && request.build.output.empty()) error = "o nome do arquivo de saída está vazio";
+    return error.empty() ? RunLogic(request) : UsageFailure(error);
+  }
+  if (line.equationsCommand->parsed()) {
+    TEquationsRequest& request = line.equations;
+    std::string error;
+    if (!line.equationsDevice.empty()) error = DeviceFrom(line.equationsDevice, request.device);
+    if (line.equationsFormat == "pla") request.pla = true;
+    else if (line.equationsFormat != "eqn" && error.empty()) {
+      error = "-f aceita eqn ou pla, não " + line.equationsFormat;
+    }
+    if (line.equationsStyle == "cupl") request.cupl = true;
+    else if (line.equationsStyle != "palasm" && error.empty()) {
+      error = "--style aceita palasm ou cupl, não " + line.equationsStyle;
+    }
+    if (!error.empty()) return UsageFailure(error);
+    // A chip read back starts at its address 0; gaps in it are blank when the blank is known.
+    request.input.from = from;
+    request.input.offset = 0;
+    if (request.device != nullptr) request.input.fill = catalogue::BlankByte(*request.device);
+    return RunEquations(request);
+  }
+  return std::nullopt;
+}
+
 int Dispatch(TCommandLine& line) {
   const catalogue::TDevice* device = nullptr;
   std::optional<formats::TFormat> from;
@@ -540,6 +671,7 @@ int Dispatch(TCommandLine& line) {
     if (error.empty() && request.output.empty()) error = "o nome do arquivo de saída está vazio";
     return error.empty() ? RunConvert(request) : UsageFailure(error);
   }
+  if (const std::optional<int> code = DispatchLogic(line, from)) return *code;
   return UsageFailure("falta o comando: build, verify, convert, info, dump ou devices");
 }
 

@@ -150,7 +150,7 @@ private:
       EmitCube(field, low, lowCare & inField, steps);
       return true;
     }
-    const std::string& highText = texts_[node.low + 1];
+    const std::string& highText = texts_[node.high];
     std::uint64_t high, highCare;
     if (!HexValue(highText, high, highCare)) return notHex(highText);
     const std::uint64_t all = (std::uint64_t{1} << (4 * lowText.size())) - 1;
@@ -244,7 +244,7 @@ bool Names(const std::optional<std::vector<TName>>& declared, int count, char pr
 
 // The part's shape: device, else the CHIP line, else the ADDRESS names.
 bool ShapeOf(const TParsed& parsed, const std::optional<TChipShape>& device,
-             const TChipLookup& lookup, TChipShape& shape, TFault& fault) {
+             const TChipLookup& lookup, TChipShape& shape, TFault& fault, bool& unknownPart) {
   if (device) {
     shape = *device;
     return true;
@@ -254,6 +254,7 @@ bool ShapeOf(const TParsed& parsed, const std::optional<TChipShape>& device,
     if (!found) {
       fault = At(parsed.chip->where, "peça desconhecida: " + parsed.chip->text +
                                           " (a lista: prombin-cli devices)");
+      unknownPart = true;
       return false;
     }
     shape = *found;
@@ -333,7 +334,9 @@ TReadResult ReadDescription(std::string_view text, const std::optional<TChipShap
   TParsed parsed;
   if (!ParseText(text, parsed, result.fault)) return result;
   TLogic& logic = result.logic;
-  if (!ShapeOf(parsed, device, lookup, logic.shape, result.fault)) return result;
+  if (!ShapeOf(parsed, device, lookup, logic.shape, result.fault, result.unknownPart)) {
+    return result;
+  }
   const TChipShape& shape = logic.shape;
   if (!Names(parsed.address, shape.addressLines, 'A', "linhas de endereço", shape,
              logic.names.address, result.fault) ||
@@ -445,11 +448,17 @@ TFilterResult CompileFilter(std::string_view expression, const TNames& names) {
   if (!ParseExpression(expression, parsed, parsedExpression, result.fault)) return result;
   TCompiler compiler(parsed.texts, result.fault);
   compiler.dataAllowed = true;
-  AddSymbols(names.address, TSymbolKind::skAddress, compiler.symbols);
+  std::vector<std::string> address = names.address;
+  address.resize(std::min<std::size_t>(address.size(), kMaxAddressLines));
+  AddSymbols(address, TSymbolKind::skAddress, compiler.symbols);
   std::vector<std::string> data = names.data;
   data.resize(std::min<std::size_t>(data.size(), kMaxDataBits));
   AddSymbols(data, TSymbolKind::skData, compiler.symbols);
   for (const TField& field : names.fields) {
+    if (std::any_of(field.lines.begin(), field.lines.end(),
+                    [](int line) { return line < 0 || line >= kMaxAddressLines; })) {
+      continue;
+    }
     compiler.symbols.emplace(field.name,
                              TSymbol{TSymbolKind::skField, static_cast<int>(compiler.fields.size())});
     compiler.fields.push_back(field);

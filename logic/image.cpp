@@ -64,6 +64,7 @@ std::string ShapeOfImage(std::size_t size, const std::optional<TChipShape>& devi
     return "";
   }
   if (size == 0) return "a imagem está vazia";
+  if (size == 1) return "a imagem tem 1 byte, pequena demais para ter linhas de endereço";
   if ((size & (size - 1)) != 0 || size > (std::size_t{1} << kMaxAddressLines)) {
     return "a imagem tem " + std::to_string(size) +
            " bytes, que não é uma potência de 2 até 1 MiB (dê --device com a peça)";

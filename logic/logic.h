@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxLineLength = 4096;  // characters in one line
 inline constexpr std::size_t kMaxNameLength = 100;
 inline constexpr int kMaxNesting = 64;               // open parentheses
 inline constexpr std::size_t kMaxTerms = std::size_t{1} << 19; // OR operands of one equation
-inline constexpr std::size_t kMaxSymbols = std::size_t{1} << 24; // names, constants, operators in all
+inline constexpr std::size_t kMaxSymbols = std::size_t{1} << 22; // names, constants, operators in all
 
 // Where a text is wrong; line and column from 1 (column in bytes), 0 for the whole text.
 struct TFault {
@@ -86,7 +86,8 @@ struct TLogic {
 struct TReadResult {
   bool ok = false;
   TLogic logic;
-  TFault fault; // when !ok
+  TFault fault;             // when !ok
+  bool unknownPart = false; // the fault is a CHIP line's part that lookup does not know
 };
 
 // A description (see the README's "Logic in a PROM"). device, when given,
@@ -132,7 +133,7 @@ struct TImageResult {
 
 [[nodiscard]] TImageResult BuildImage(const TLogic& logic, std::optional<std::uint8_t> fill);
 
-// The shape of an image for equations: its size a power of two up to 2^20, or,
+// The shape of an image for equations: its size a power of two from 2 to 2^20, or,
 // with device, the part's size. Empty when it fits, otherwise the fault.
 [[nodiscard]] std::string ShapeOfImage(std::size_t size, const std::optional<TChipShape>& device,
                                        TChipShape& shape);

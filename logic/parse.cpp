@@ -1,6 +1,7 @@
 #include "logic/parse.h"
 
 #include <cctype>
+#include <map>
 
 namespace prombin::logic::detail {
 
@@ -64,6 +65,7 @@ public:
                                " nomes e operadores)");
       }
       SkipBlanks();
+      if (!lineOk_) return LongLine(fault);
       if (at_ >= text_.size()) break;
       const char c = text_[at_];
       const TWhere where = Here();
@@ -211,26 +213,27 @@ private:
 
 // Line ends that do not end a statement go: after an operator or '=', before
 // a binary operator, inside parentheses or brackets; blank lines too.
-std::vector<TToken> JoinLines(const std::vector<TToken>& tokens) {
-  std::vector<TToken> joined;
-  joined.reserve(tokens.size());
+// In place: the tokens kept are moved down over the line ends dropped.
+void JoinLines(std::vector<TToken>& tokens) {
+  std::size_t kept = 0;
+  const auto back = [&]() -> const TToken& { return tokens[kept - 1]; };
   int depth = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const TToken& token = tokens[i];
+    const TToken token = tokens[i];
     if (token.kind == TTok::tkOpen || token.kind == TTok::tkOpenBracket) ++depth;
     if ((token.kind == TTok::tkClose || token.kind == TTok::tkCloseBracket) && depth > 0) --depth;
     if (token.kind != TTok::tkNewline) {
-      joined.push_back(token);
+      tokens[kept++] = token;
       continue;
     }
-    if (joined.empty() || joined.back().kind == TTok::tkNewline) continue;
-    if (depth > 0 || IsOperator(joined.back().kind)) continue;
+    if (kept == 0 || back().kind == TTok::tkNewline) continue;
+    if (depth > 0 || IsOperator(back().kind)) continue;
     std::size_t next = i + 1;
     while (tokens[next].kind == TTok::tkNewline) ++next;
     if (IsBinary(tokens[next].kind)) continue;
-    joined.push_back(token);
+    tokens[kept++] = token;
   }
-  return joined;
+  tokens.resize(kept);
 }
 
 class TParser {
@@ -431,9 +434,12 @@ private:
     return true;
   }
 
+  // Each different text once: a long description repeats few names.
   std::uint32_t Text(std::string_view text) {
-    parsed_.texts.emplace_back(text);
-    return static_cast<std::uint32_t>(parsed_.texts.size() - 1);
+    const auto [at, added] =
+        interned_.emplace(text, static_cast<std::uint32_t>(parsed_.texts.size()));
+    if (added) parsed_.texts.emplace_back(text);
+    return at->second;
   }
 
   bool Expression(TExpression& expression) {
@@ -443,7 +449,7 @@ private:
   }
 
   void Emit(TNodeKind kind, const TToken& token) {
-    expression_->nodes.push_back({kind, 0, 0, token.where});
+    expression_->nodes.push_back({kind, 0, 0, token.where, 0});
   }
 
   bool Xor() {
@@ -540,7 +546,7 @@ private:
     if (!NameLength(name)) return false;
     ++at_;
     if (Peek().kind != TTok::tkColon) {
-      TNode node{TNodeKind::nkName, Text(name.text), 0, name.where};
+      TNode node{TNodeKind::nkName, Text(name.text), 0, name.where, 0};
       expression_->nodes.push_back(node);
       return true;
     }
@@ -559,13 +565,14 @@ private:
       ++at_;
       const std::uint32_t nameText = Text(name.text);
       const std::uint32_t lowText = Text(low->text);
-      Text(high->text);
-      expression_->nodes.push_back({TNodeKind::nkFieldRange, nameText, lowText, name.where});
+      expression_->nodes.push_back(
+          {TNodeKind::nkFieldRange, nameText, lowText, name.where, Text(high->text)});
       return true;
     }
     if (!Value(low)) return false;
     const std::uint32_t nameText = Text(name.text);
-    expression_->nodes.push_back({TNodeKind::nkFieldEqual, nameText, Text(low->text), name.where});
+    expression_->nodes.push_back(
+        {TNodeKind::nkFieldEqual, nameText, Text(low->text), name.where, 0});
     return true;
   }
 
@@ -575,6 +582,7 @@ private:
   std::size_t at_ = 0;
   int depth_ = 0;
   TExpression* expression_ = nullptr;
+  std::map<std::string_view, std::uint32_t> interned_;
 };
 
 } // namespace
@@ -582,16 +590,16 @@ private:
 bool ParseText(std::string_view text, TParsed& parsed, TFault& fault) {
   std::vector<TToken> tokens;
   if (!TLexer(text, true).Run(tokens, fault)) return false;
-  const std::vector<TToken> joined = JoinLines(tokens);
-  return TParser(joined, parsed, fault).Statements();
+  JoinLines(tokens);
+  return TParser(tokens, parsed, fault).Statements();
 }
 
 bool ParseExpression(std::string_view text, TParsed& parsed, TExpression& expression,
                      TFault& fault) {
   std::vector<TToken> tokens;
   if (!TLexer(text, false).Run(tokens, fault)) return false;
-  const std::vector<TToken> joined = JoinLines(tokens);
-  return TParser(joined, parsed, fault).Alone(expression);
+  JoinLines(tokens);
+  return TParser(tokens, parsed, fault).Alone(expression);
 }
 
 } // namespace prombin::logic::detail

@@ -27,8 +27,9 @@ enum class TNodeKind : std::uint8_t { nkName, nkZero, nkOne, nkNot, nkAnd, nkOr,
 struct TNode {
   TNodeKind kind;
   std::uint32_t text = 0; // nkName and fields: index into TParsed::texts
-  std::uint32_t low = 0;  // fields: index of the value's text (and the range's high after it)
+  std::uint32_t low = 0;  // fields: index of the value's text
   TWhere where;
+  std::uint32_t high = 0; // ranges: index of the high value's text
 };
 
 struct TExpression {

@@ -84,7 +84,7 @@ TReadResult ReadPla(std::string_view text, const std::optional<TChipShape>& devi
   std::vector<std::string_view> inputNames, outputNames;
   std::vector<std::vector<std::uint64_t>> on, dc, off;
   std::size_t rows = 0;
-  TLine last{};
+  TLine rowsLine{};
   for (const TLine& line : Lines(text)) {
     if (line.text.size() > kMaxLineLength) {
       return fail(line, kMaxLineLength + 1,
@@ -92,7 +92,6 @@ TReadResult ReadPla(std::string_view text, const std::optional<TChipShape>& devi
     }
     const std::vector<std::string_view> words = Words(line.text);
     if (words.empty()) continue;
-    last = line;
     const std::string_view key = words.front();
     const std::size_t keyColumn = Column(line, key);
     if (key.front() == '.') {
@@ -127,6 +126,7 @@ TReadResult ReadPla(std::string_view text, const std::optional<TChipShape>& devi
         if (words.size() != 2 || !Number(words[1], 1 << 30, declaredRows)) {
           return fail(line, keyColumn, ".p pede um número");
         }
+        rowsLine = line;
         continue;
       }
       if (key == ".type") {
@@ -193,7 +193,7 @@ TReadResult ReadPla(std::string_view text, const std::optional<TChipShape>& devi
     return result;
   }
   if (declaredRows >= 0 && static_cast<std::size_t>(declaredRows) != rows) {
-    return fail(last, 1, ".p diz " + std::to_string(declaredRows) + " linhas de produto, há " +
+    return fail(rowsLine, 1, ".p diz " + std::to_string(declaredRows) + " linhas de produto, há " +
                              std::to_string(rows));
   }
   if (!inputNames.empty() && inputNames.size() != static_cast<std::size_t>(inputs)) {

@@ -1,0 +1,54 @@
+// Arbitrary text through the description and PLA readers: a logic or a fault
+// with its place, never a crash, a deep recursion or a large allocation
+// (run.sh caps each one); what reads builds an image of the part's size, and
+// the same text as a filter compiles or faults.
+//
+// Input: byte 0 picks the part (none, or 0 to 10 address lines, 4 or 8 bits);
+// the rest is the text.
+
+#include "logic/logic.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+using namespace prombin::logic;
+
+namespace {
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+std::optional<TChipShape> Lookup(std::string_view part) {
+  if (part == "P4") return TChipShape{"P4", 5, 4, 0xFF};
+  if (part == "P8") return TChipShape{"P8", 9, 8, std::nullopt};
+  return std::nullopt;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t mode = data[0];
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::optional<TChipShape> device;
+  if (mode & 0x80) device = TChipShape{"T", (mode & 0x0F) % 11, mode & 0x10 ? 4 : 8, mode & 0x20 ? std::optional<std::uint8_t>(0) : std::nullopt};
+
+  const TReadResult read = ReadLogic(text, device, &Lookup);
+  if (!read.ok) {
+    Check(!read.fault.message.empty());
+    return 0;
+  }
+  const TLogic& logic = read.logic;
+  Check(logic.shape.addressLines >= 0 && logic.shape.addressLines <= kMaxAddressLines);
+  Check(logic.bits.size() == static_cast<std::size_t>(logic.shape.dataBits));
+  const TImageResult image = BuildImage(logic, 0x5A);
+  Check(image.ok && image.image.size() == std::size_t{1} << logic.shape.addressLines);
+  if (logic.shape.dataBits == 4) {
+    for (const std::uint8_t byte : image.image) Check((byte & 0xF0) == 0);
+  }
+  const TFilterResult filter = CompileFilter(text, logic.names);
+  if (filter.ok) Check(filter.filter.Rows(image.image).size() == (image.image.size() + 63) / 64);
+  return 0;
+}

@@ -1,0 +1,183 @@
+// prombin-cli logic and equations: an image from a description or a PLA,
+// faults by file, line and column, no file overwritten, and equations that
+// logic turns back into the same image. espresso, when ESPRESSO names it or it
+// is on the PATH, checks the PLA equations writes against the image.
+
+#include "tests/cli/clitest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace prombin::test;
+
+// The decoder, 512 × 8; D0 active-low.
+const char* const kDecoder =
+    "; an I/O decoder in a 512 x 8 PROM\n"
+    "CHIP 74S474\n"
+    "ADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8\n"
+    "DATA nCS0 nCS1 RD WR D4 D5 D6 D7\n"
+    "/nCS0 = A7 * A6 * /A5 +\n"
+    "        A8 * /A7\n"
+    "RD    = A0 & !A1 # A2 $ A3\n"
+    "D7    = 1\n";
+
+std::string DecoderImage(std::uint8_t fill) {
+  std::string image(512, '\0');
+  for (unsigned a = 0; a < 512; ++a) {
+    const auto bit = [a](int i) { return (a >> i) & 1u; };
+    const unsigned ncs0 = ((bit(7) & bit(6) & (1 - bit(5))) | (bit(8) & (1 - bit(7)))) ^ 1;
+    const unsigned rd = ((bit(0) & (1 - bit(1))) | bit(2)) ^ bit(3);
+    image[a] = static_cast<char>((fill & 0x7A) | ncs0 | rd << 2 | 0x80);
+  }
+  return image;
+}
+
+std::string RandomImage(std::size_t size, unsigned seed, unsigned mask = 0xFF) {
+  std::mt19937 rng(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(rng() & mask);
+  return bytes;
+}
+
+TEST_F(CliTest, LogicWritesTheImageOfADescription) {
+  WriteAll(Path("dec.txt"), kDecoder);
+  for (const char* fill : {"00", "FF"}) {
+    SCOPED_TRACE(fill);
+    const TRun run = Run({"logic", "dec.txt", "--fill", fill, "-o", "-"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Hex(run.out), Hex(DecoderImage(fill[0] == 'F' ? 0xFF : 0x00)));
+  }
+  // From standard input, through a pipe, with --info.
+  const TRun piped = RunPiped({"logic", "-", "--fill", "00", "--info", "-o", "out.bin"}, kDecoder);
+  ASSERT_EQ(piped.code, 0) << piped.err;
+  EXPECT_EQ(ReadAll(Path("out.bin")), DecoderImage(0x00));
+  EXPECT_EQ(piped.err.rfind("out.bin: 512 bytes (0x200), soma de 16 bits", 0), 0u) << piped.err;
+  // A file that exists is never replaced.
+  WriteAll(Path("taken.bin"), "keep");
+  const TRun taken = Run({"logic", "dec.txt", "--fill", "00", "-o", "taken.bin"});
+  EXPECT_EQ(taken.code, 3);
+  EXPECT_EQ(ReadAll(Path("taken.bin")), "keep");
+}
+
+TEST_F(CliTest, LogicTakesTheBlankFromThePartOrFill) {
+  // 74S472: 512 × 8, blank 0. Every bit without an equation is 0 there.
+  WriteAll(Path("dec.txt"), kDecoder);
+  const TRun part = Run({"logic", "dec.txt", "--device", "74S472", "-o", "-"});
+  ASSERT_EQ(part.code, 0) << part.err;
+  EXPECT_EQ(Hex(part.out), Hex(DecoderImage(0x00)));
+  // 74S474's blank is unknown: the bits without an equation are named.
+  const TRun open = Run({"logic", "dec.txt", "-o", "out.bin"});
+  EXPECT_EQ(open.code, 2);
+  EXPECT_EQ(open.err.rfind("prombin-cli: os bits nCS1, WR, D4, D5, D6 não têm equação e o valor "
+                           "vazio do 74S474 não é conhecido; dê --fill HH",
+                           0),
+            0u)
+      << open.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
+  const TRun unknown = Run({"logic", "dec.txt", "--device", "82S999", "-o", "out.bin"});
+  EXPECT_EQ(unknown.code, 2);
+  WriteAll(Path("chip.txt"), "CHIP NOPE\nD0 = 1\n");
+  const TRun chip = Run({"logic", "chip.txt", "--fill", "00", "-o", "out.bin"});
+  EXPECT_EQ(chip.code, 2);
+  EXPECT_EQ(chip.err.rfind("prombin-cli: chip.txt:1:6: peça desconhecida: NOPE", 0), 0u) << chip.err;
+}
+
+TEST_F(CliTest, LogicFaultsNameFileLineAndColumnAndWriteNothing) {
+  WriteAll(Path("bad.txt"), "ADDRESS A0 A1\nDATA X\nX = A0 *\n    A2\n");
+  const TRun run = Run({"logic", "bad.txt", "--fill", "00", "-o", "out.bin"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "prombin-cli: bad.txt:4:5: nome desconhecido: A2\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
+  WriteAll(Path("bad.pla"), ".i 2\n.o 1\n0? 1\n");
+  const TRun pla = Run({"logic", "bad.pla", "--fill", "00", "-o", "out.bin"});
+  EXPECT_EQ(pla.code, 1);
+  EXPECT_EQ(pla.err, "prombin-cli: bad.pla:3:2: entrada inválida: '?' (0, 1 ou -)\n");
+  const TRun usage = Run({"logic", "bad.txt", "-o", "out.bin", "--offset", "16"});
+  EXPECT_EQ(usage.code, 2);
+}
+
+// equations of a dump, read back by logic: the same bytes, in each form.
+TEST_F(CliTest, EquationsReadBackToTheSameImage) {
+  struct Case {
+    const char* name;
+    std::string image;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"decoder, with the board's names", DecoderImage(0x00), {"--names", "dec.txt"}},
+      {"random, cupl", RandomImage(256, 1), {"--style", "cupl"}},
+      {"random, PLA", RandomImage(256, 2), {"-f", "pla"}},
+      {"4-bit part", RandomImage(256, 3, 0x0F), {"--device", "82S129"}},
+      {"EPROM, 2 KiB", RandomImage(2048, 4) , {"--device", "2716", "-f", "pla"}},
+      {"two bytes", std::string("\x5A\xA5", 2), {}},
+  };
+  WriteAll(Path("dec.txt"), kDecoder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(Path("dump.bin"), c.image);
+    std::vector<std::string> args{"equations", "dump.bin"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const TRun equations = Run(args);
+    ASSERT_EQ(equations.code, 0) << equations.err;
+    const TRun logic = Run({"logic", "-", "-o", "-"}, equations.out);
+    ASSERT_EQ(logic.code, 0) << logic.err << equations.out;
+    EXPECT_EQ(logic.out, c.image) << equations.out;
+  }
+  // Names, polarity and marks as a reader sees them.
+  WriteAll(Path("dump.bin"), DecoderImage(0x00));
+  const TRun named = Run({"equations", "dump.bin", "--names", "dec.txt", "--device", "74S472"});
+  ASSERT_EQ(named.code, 0) << named.err;
+  EXPECT_EQ(named.out.rfind("CHIP 74S472\nADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8\n"
+                            "DATA nCS0 nCS1 RD WR D4 D5 D6 D7\n\n/nCS0 = ",
+                            0),
+            0u)
+      << named.out;
+  EXPECT_NE(named.out.find("\nnCS1 = 0 ; mínimo\n"), std::string::npos) << named.out;
+  EXPECT_NE(named.out.find("\nD7 = 1 ; mínimo\n"), std::string::npos) << named.out;
+}
+
+TEST_F(CliTest, EquationsRefuseImagesOfNoPartsSize) {
+  WriteAll(Path("odd.bin"), std::string(300, '\0'));
+  const TRun odd = Run({"equations", "odd.bin"});
+  EXPECT_EQ(odd.code, 1);
+  EXPECT_EQ(odd.err, "prombin-cli: odd.bin: a imagem tem 300 bytes, que não é uma potência de 2 "
+                     "até 1 MiB (dê --device com a peça)\n");
+  WriteAll(Path("small.bin"), std::string(256, '\0'));
+  EXPECT_EQ(Run({"equations", "small.bin", "--device", "2716"}).code, 1);
+  EXPECT_EQ(Run({"equations", "small.bin", "-f", "abc"}).code, 2);
+  EXPECT_EQ(Run({"equations", "small.bin", "--style", "abel"}).code, 2);
+}
+
+// espresso compares the PLA equations writes with the image's minterms.
+TEST_F(CliTest, EquationsPlaMatchesTheImageByEspresso) {
+  const char* named = std::getenv("ESPRESSO");
+  const std::string espresso = named != nullptr ? named : "espresso";
+  WriteAll(Path("one.pla"), ".i 1\n.o 1\n1 1\n.e\n");
+  if (std::system((espresso + " " + Path("one.pla").string() + kNoOutput).c_str()) != 0) {
+    GTEST_SKIP() << "espresso is not installed (ESPRESSO names it)";
+  }
+  const std::string image = RandomImage(512, 5);
+  WriteAll(Path("dump.bin"), image);
+  const TRun pla = Run({"equations", "dump.bin", "-f", "pla"});
+  ASSERT_EQ(pla.code, 0) << pla.err;
+  WriteAll(Path("ours.pla"), pla.out);
+  std::string minterms = ".i 9\n.o 8\n.type fr\n";
+  for (unsigned a = 0; a < 512; ++a) {
+    for (int i = 8; i >= 0; --i) minterms += (a >> i) & 1 ? '1' : '0';
+    minterms += ' ';
+    for (int b = 7; b >= 0; --b) minterms += (static_cast<unsigned char>(image[a]) >> b) & 1 ? '1' : '0';
+    minterms += '\n';
+  }
+  WriteAll(Path("minterms.pla"), minterms + ".e\n");
+  const std::string verify = espresso + " -Dverify " + Path("ours.pla").string() + " " +
+                             Path("minterms.pla").string() + kNoOutput;
+  EXPECT_EQ(std::system(verify.c_str()), 0);
+}
+
+} // namespace
