@@ -6,7 +6,6 @@
 #include <bit>
 #include <stdexcept>
 #include <unordered_map>
-#include <cstdlib>
 
 namespace prombin::logic {
 namespace {
@@ -27,7 +26,7 @@ constexpr int kMaxExactInputs = 16;
 constexpr std::int64_t kPrimeWork = std::int64_t{1} << 25;
 constexpr std::size_t kMaxPrimes = 200000;
 constexpr std::int64_t kMaxEntries = std::int64_t{1} << 22;
-constexpr std::int64_t kCoverWork = std::int64_t{1} << 22;
+constexpr std::int64_t kCoverWork = std::int64_t{1} << 17;
 
 bool Cancelled(const std::atomic<bool>* cancel) {
   return cancel && cancel->load(std::memory_order_relaxed);
@@ -372,7 +371,7 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     problem.columnRows.push_back(std::move(rows));
     problem.cost.push_back(kTermCost + Literals(p));
   }
-  const detail::TCoverSolution solution = detail::SolveCover(problem, getenv("CW") ? atoll(getenv("CW")) : kCoverWork, cancel);
+  const detail::TCoverSolution solution = detail::SolveCover(problem, kCoverWork, cancel);
   if (solution.columns.empty() && problem.rows > 0) return result;
   if (solution.cost <= Cost(others)) {
     result.cubes = essentials;

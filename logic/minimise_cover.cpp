@@ -13,7 +13,8 @@ class TSolver {
  public:
   TSolver(const TCoverProblem& problem, std::int64_t work, const std::atomic<bool>* cancel)
       : Problem(problem), Work(work), Cancel(cancel),
-        Local(problem.columnRows.size(), -1), Mark(problem.columnRows.size(), 0) {}
+        Local(problem.columnRows.size(), -1), Mark(problem.columnRows.size(), 0),
+        Dirty(problem.columnRows.size(), 0) {}
 
   TCoverSolution Solve() {
     TRows rows(Problem.rows);
@@ -56,15 +57,27 @@ class TSolver {
     }
   }
 
-  static void Take(TRows& rows, int column) {
-    std::erase_if(rows, [column](const std::vector<int>& row) {
-      return std::binary_search(row.begin(), row.end(), column);
-    });
-  }
-
   // Essential columns, dominated rows and dominated columns, until none is left.
-  // False when a row can no longer be covered.
-  bool Reduce(TRows& rows, std::vector<int>& chosen, std::int64_t& cost) {
+  // False when a row can no longer be covered. Incremental: only the rows that
+  // lost columns and the columns that lost rows (Dirty) can newly be dominated.
+  bool Reduce(TRows& rows, std::vector<int>& chosen, std::int64_t& cost, bool incremental = false) {
+    std::vector<char> rowDirty(rows.size(), incremental ? 0 : 1);
+    auto dropRows = [&](auto&& gone) {
+      std::size_t to = 0;
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (gone(r)) {
+          for (const int c : rows[r]) Dirty[c] = 1;
+          continue;
+        }
+        if (to != r) {
+          rows[to] = std::move(rows[r]);
+          rowDirty[to] = rowDirty[r];
+        }
+        ++to;
+      }
+      rows.resize(to);
+      rowDirty.resize(to);
+    };
     for (;;) {
       // Columns alone in a row are in every cover.
       std::vector<int> essential;
@@ -76,8 +89,8 @@ class TSolver {
         }
       }
       if (!essential.empty()) {
-        std::erase_if(rows, [&](const std::vector<int>& row) {
-          for (const int c : row)
+        dropRows([&](std::size_t r) {
+          for (const int c : rows[r])
             if (Mark[c]) return true;
           return false;
         });
@@ -92,8 +105,10 @@ class TSolver {
       const int nrows = static_cast<int>(rows.size());
       // A row that holds all the columns of another is covered whenever that one is.
       std::vector<char> rowGone(nrows, 0);
-      std::vector<int> order(nrows);
-      std::iota(order.begin(), order.end(), 0);
+      std::vector<int> order;
+      order.reserve(nrows);
+      for (int r = 0; r < nrows; ++r)
+        if (rowDirty[r]) order.push_back(r);
       std::stable_sort(order.begin(), order.end(),
                        [&](int a, int b) { return rows[a].size() < rows[b].size(); });
       bool removed = false;
@@ -111,18 +126,16 @@ class TSolver {
           }
         }
       }
+      std::fill(rowDirty.begin(), rowDirty.end(), 0);
       if (removed) {
-        TRows kept;
-        kept.reserve(nrows);
-        for (int r = 0; r < nrows; ++r)
-          if (!rowGone[r]) kept.push_back(std::move(rows[r]));
-        rows = std::move(kept);
+        dropRows([&](std::size_t r) { return rowGone[r] != 0; });
         BuildColumns(rows);
       }
       // A column whose rows another no dearer column also covers is never needed.
       std::vector<char> colGone(Columns.size(), 0);
       bool dropped = false;
       for (int l = 0; l < static_cast<int>(Columns.size()); ++l) {
+        if (incremental && !Dirty[Columns[l]]) continue;
         const std::vector<int>& mine = ColumnRows[l];
         int pivot = mine[0];
         for (const int r : mine)
@@ -140,9 +153,13 @@ class TSolver {
           }
         }
       }
+      for (const int c : Columns) Dirty[c] = 0;
       if (dropped) {
-        for (auto& row : rows)
-          std::erase_if(row, [&](int c) { return colGone[Local[c]] != 0; });
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+          const std::size_t before = rows[r].size();
+          std::erase_if(rows[r], [&](int c) { return colGone[Local[c]] != 0; });
+          if (rows[r].size() != before) rowDirty[r] = 1;
+        }
       }
       if (!removed && !dropped) return true;
     }
@@ -195,9 +212,13 @@ class TSolver {
       const int c = Richest(rows);
       chosen.push_back(c);
       cost += Problem.cost[c];
-      Take(rows, c);
+      std::erase_if(rows, [&](const std::vector<int>& row) {
+        if (!std::binary_search(row.begin(), row.end(), c)) return false;
+        for (const int x : row) Dirty[x] = 1;
+        return true;
+      });
       // Reductions keep the greedy choice honest (essentials after dominance).
-      if (!Reduce(rows, chosen, cost)) return;
+      if (!Reduce(rows, chosen, cost, true)) return;
     }
     if (cost < BestCost) {
       BestCost = cost;
@@ -263,6 +284,7 @@ class TSolver {
   bool Aborted = false;
   std::vector<int> Local;  // global column -> local id, -1 when absent
   std::vector<char> Mark;
+  std::vector<char> Dirty;  // columns that lost rows since their last check
   std::vector<int> Columns;
   TRows ColumnRows;
   std::vector<int> Best;
