@@ -4,6 +4,8 @@
 //   minimise_bench [benchmark flags]     google benchmark runs
 //   minimise_bench --image FILE          one run over FILE's 8 bits: terms and time
 //                                        per bit, as bench/minimise_vs_espresso.sh prints
+//   minimise_bench --write random SIZE SEED OUT | decoder OUT    the benchmarks' images
+//   minimise_bench --pla IMAGE BIT       one bit of IMAGE as a single-output PLA
 
 #include "logic/minimise.h"
 
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace prombin::logic;
@@ -87,9 +90,10 @@ BENCHMARK(Random2K)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decoder64K)->Unit(benchmark::kMillisecond);
 BENCHMARK(Random64K)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+TImage Read(const char* path);
+
 int OneImage(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  const TImage image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const TImage image = Read(path);
   if (image.empty() || !std::has_single_bit(image.size()) || image.size() > (1u << kMaxInputs)) {
     std::fprintf(stderr, "%s: not an image of 2^n bytes\n", path);
     return 2;
@@ -112,10 +116,41 @@ int OneImage(const char* path) {
   return 0;
 }
 
+TImage Read(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return TImage((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+int Write(const TImage& image, const char* path) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  return file ? 0 : 1;
+}
+
+// Column j of an input is input j; minterms only, as espresso reads them.
+int Pla(const char* path, int bit) {
+  const TImage image = Read(path);
+  const int inputs = std::countr_zero(image.size());
+  std::printf(".i %d\n.o 1\n.type f\n", inputs);
+  std::string line(static_cast<std::size_t>(inputs), '0');
+  for (std::size_t a = 0; a < image.size(); ++a) {
+    if (!(image[a] >> bit & 1)) continue;
+    for (int i = 0; i < inputs; ++i) line[static_cast<std::size_t>(i)] = (a >> i & 1) ? '1' : '0';
+    std::printf("%s 1\n", line.c_str());
+  }
+  std::printf(".e\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--image") == 0) return OneImage(argv[2]);
+  if (argc == 6 && std::strcmp(argv[1], "--write") == 0 && std::strcmp(argv[2], "random") == 0)
+    return Write(Random(std::stoul(argv[3]), static_cast<unsigned>(std::stoul(argv[4]))), argv[5]);
+  if (argc == 4 && std::strcmp(argv[1], "--write") == 0 && std::strcmp(argv[2], "decoder") == 0)
+    return Write(Decoder(), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--pla") == 0) return Pla(argv[2], std::stoi(argv[3]));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
