@@ -23,9 +23,9 @@ constexpr std::int64_t kTermCost = std::int64_t{1} << 26;
 // Bounds of the exact path, in word operations and matrix entries; counted, not
 // timed, so a result never depends on the machine.
 constexpr int kMaxExactInputs = 16;
-constexpr std::int64_t kPrimeWork = std::int64_t{1} << 25;
+constexpr std::int64_t kPrimeWork = std::int64_t{1} << 27;
 constexpr std::size_t kMaxPrimes = 200000;
-constexpr std::int64_t kMaxEntries = std::int64_t{1} << 22;
+constexpr std::int64_t kMaxEntries = std::int64_t{1} << 23;
 constexpr std::int64_t kCoverWork = std::int64_t{1} << 17;
 
 bool Cancelled(const std::atomic<bool>* cancel) {

@@ -3,18 +3,178 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <queue>
+#include <tuple>
 
 namespace prombin::logic::detail {
 namespace {
 
 using TRows = std::vector<std::vector<int>>;  // each row's columns (global ids), ascending
 
+// Greedy cover: the column covering most rows (then the cheapest), with the
+// reductions of the exact search after each choice. Kept incremental so that
+// it scales to tens of thousands of rows: only rows that lost columns and
+// columns that lost rows are checked again.
+class TGreedy {
+ public:
+  TGreedy(const TCoverProblem& problem, const TRows& rows)
+      : Problem(problem), RowCols(rows), ColRows(problem.columnRows.size()),
+        RowLen(rows.size()), ColLen(problem.columnRows.size(), 0),
+        RowAlive(rows.size(), 1), ColAlive(problem.columnRows.size(), 0),
+        RowMark(rows.size(), 0), ColMark(problem.columnRows.size(), 0),
+        RowQueued(rows.size(), 0), ColQueued(problem.columnRows.size(), 0) {
+    Left = rows.size();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      RowLen[r] = static_cast<int>(rows[r].size());
+      for (const int c : rows[r]) {
+        ColRows[c].push_back(static_cast<int>(r));
+        ColAlive[c] = 1;
+      }
+    }
+    for (std::size_t c = 0; c < ColRows.size(); ++c) {
+      ColLen[c] = static_cast<int>(ColRows[c].size());
+      if (ColAlive[c]) Heap.push({ColLen[c], -Problem.cost[c], -static_cast<int>(c)});
+    }
+  }
+
+  // The columns taken, appended to chosen; returns their cost.
+  std::int64_t Run(std::vector<int>& chosen) {
+    std::int64_t cost = 0;
+    for (;;) {
+      while (!Essential.empty() || !DirtyRows.empty() || !DirtyCols.empty()) {
+        if (!Essential.empty()) {
+          const int r = Essential.back();
+          Essential.pop_back();
+          if (!RowAlive[r]) continue;
+          for (const int c : RowCols[r])
+            if (ColAlive[c]) {
+              cost += Take(c, chosen);
+              break;
+            }
+        } else if (!DirtyRows.empty()) {
+          const int r = DirtyRows.back();
+          DirtyRows.pop_back();
+          RowQueued[r] = 0;
+          if (RowAlive[r]) DropRowsAbove(r);
+        } else {
+          const int c = DirtyCols.back();
+          DirtyCols.pop_back();
+          ColQueued[c] = 0;
+          if (ColAlive[c]) DropIfDominated(c);
+        }
+      }
+      if (Left == 0) return cost;
+      const auto [count, minusCost, minusId] = Heap.top();
+      Heap.pop();
+      const int c = -minusId;
+      if (!ColAlive[c]) continue;
+      if (count != ColLen[c]) {
+        Heap.push({ColLen[c], minusCost, minusId});
+        continue;
+      }
+      cost += Take(c, chosen);
+    }
+  }
+
+  std::int64_t Spent = 0;
+
+ private:
+  std::int64_t Take(int c, std::vector<int>& chosen) {
+    chosen.push_back(c);
+    ColAlive[c] = 0;
+    for (const int r : ColRows[c])
+      if (RowAlive[r]) KillRow(r);
+    return Problem.cost[c];
+  }
+
+  void KillRow(int r) {
+    RowAlive[r] = 0;
+    --Left;
+    for (const int c : RowCols[r]) {
+      if (!ColAlive[c]) continue;
+      if (--ColLen[c] == 0) {
+        ColAlive[c] = 0;
+      } else if (!ColQueued[c]) {
+        ColQueued[c] = 1;
+        DirtyCols.push_back(c);
+      }
+    }
+    Spent += static_cast<std::int64_t>(RowCols[r].size());
+  }
+
+  void KillCol(int c) {
+    ColAlive[c] = 0;
+    for (const int r : ColRows[c]) {
+      if (!RowAlive[r]) continue;
+      if (--RowLen[r] == 1) Essential.push_back(r);
+      if (!RowQueued[r]) {
+        RowQueued[r] = 1;
+        DirtyRows.push_back(r);
+      }
+    }
+    Spent += static_cast<std::int64_t>(ColRows[c].size());
+  }
+
+  // Rows holding every column of r are covered whenever r is.
+  void DropRowsAbove(int r) {
+    int pivot = -1;
+    for (const int c : RowCols[r]) {
+      if (!ColAlive[c]) continue;
+      ColMark[c] = 1;
+      if (pivot < 0 || ColLen[c] < ColLen[pivot]) pivot = c;
+    }
+    if (pivot >= 0) {
+      for (const int other : ColRows[pivot]) {
+        if (other == r || !RowAlive[other] || RowLen[other] < RowLen[r]) continue;
+        int shared = 0;
+        for (const int c : RowCols[other]) shared += ColAlive[c] && ColMark[c];
+        Spent += static_cast<std::int64_t>(RowCols[other].size());
+        if (shared == RowLen[r]) KillRow(other);
+      }
+    }
+    for (const int c : RowCols[r]) ColMark[c] = 0;
+  }
+
+  // A column whose rows a no dearer column also covers is never needed.
+  void DropIfDominated(int c) {
+    int pivot = -1;
+    for (const int r : ColRows[c]) {
+      if (!RowAlive[r]) continue;
+      RowMark[r] = 1;
+      if (pivot < 0 || RowLen[r] < RowLen[pivot]) pivot = r;
+    }
+    bool dominated = false;
+    for (const int other : RowCols[pivot]) {
+      if (other == c || !ColAlive[other] || ColLen[other] < ColLen[c] ||
+          Problem.cost[other] > Problem.cost[c])
+        continue;
+      int shared = 0;
+      for (const int r : ColRows[other]) shared += RowAlive[r] && RowMark[r];
+      Spent += static_cast<std::int64_t>(ColRows[other].size());
+      if (shared == ColLen[c]) {
+        dominated = true;
+        break;
+      }
+    }
+    for (const int r : ColRows[c]) RowMark[r] = 0;
+    if (dominated) KillCol(c);
+  }
+
+  const TCoverProblem& Problem;
+  TRows RowCols;
+  TRows ColRows;
+  std::vector<int> RowLen, ColLen;
+  std::vector<char> RowAlive, ColAlive, RowMark, ColMark, RowQueued, ColQueued;
+  std::vector<int> Essential, DirtyRows, DirtyCols;
+  std::size_t Left = 0;
+  std::priority_queue<std::tuple<int, std::int64_t, int>> Heap;
+};
+
 class TSolver {
  public:
   TSolver(const TCoverProblem& problem, std::int64_t work, const std::atomic<bool>* cancel)
       : Problem(problem), Work(work), Cancel(cancel),
-        Local(problem.columnRows.size(), -1), Mark(problem.columnRows.size(), 0),
-        Dirty(problem.columnRows.size(), 0) {}
+        Local(problem.columnRows.size(), -1), Mark(problem.columnRows.size(), 0) {}
 
   TCoverSolution Solve() {
     TRows rows(Problem.rows);
@@ -58,17 +218,14 @@ class TSolver {
   }
 
   // Essential columns, dominated rows and dominated columns, until none is left.
-  // False when a row can no longer be covered. Incremental: only the rows that
-  // lost columns and the columns that lost rows (Dirty) can newly be dominated.
-  bool Reduce(TRows& rows, std::vector<int>& chosen, std::int64_t& cost, bool incremental = false) {
-    std::vector<char> rowDirty(rows.size(), incremental ? 0 : 1);
+  // False when a row can no longer be covered. After the first round only rows
+  // that lost columns can newly be held by another.
+  bool Reduce(TRows& rows, std::vector<int>& chosen, std::int64_t& cost) {
+    std::vector<char> rowDirty(rows.size(), 1);
     auto dropRows = [&](auto&& gone) {
       std::size_t to = 0;
       for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (gone(r)) {
-          for (const int c : rows[r]) Dirty[c] = 1;
-          continue;
-        }
+        if (gone(r)) continue;
         if (to != r) {
           rows[to] = std::move(rows[r]);
           rowDirty[to] = rowDirty[r];
@@ -135,7 +292,6 @@ class TSolver {
       std::vector<char> colGone(Columns.size(), 0);
       bool dropped = false;
       for (int l = 0; l < static_cast<int>(Columns.size()); ++l) {
-        if (incremental && !Dirty[Columns[l]]) continue;
         const std::vector<int>& mine = ColumnRows[l];
         int pivot = mine[0];
         for (const int r : mine)
@@ -153,7 +309,6 @@ class TSolver {
           }
         }
       }
-      for (const int c : Columns) Dirty[c] = 0;
       if (dropped) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
           const std::size_t before = rows[r].size();
@@ -191,34 +346,25 @@ class TSolver {
     return bound;
   }
 
-  // The column covering most rows, then the cheapest.
-  int Richest(const TRows& rows) {
-    BuildColumns(rows);
-    int best = -1;
-    for (int l = 0; l < static_cast<int>(Columns.size()); ++l) {
-      if (best < 0) { best = l; continue; }
-      const auto mine = static_cast<std::int64_t>(ColumnRows[l].size());
-      const auto theirs = static_cast<std::int64_t>(ColumnRows[best].size());
-      // Rows per cost, compared without division.
-      const std::int64_t lhs = mine * Problem.cost[Columns[best]];
-      const std::int64_t rhs = theirs * Problem.cost[Columns[l]];
-      if (lhs > rhs || (lhs == rhs && Columns[l] < Columns[best])) best = l;
-    }
-    return Columns[best];
-  }
-
-  void Greedy(TRows rows, std::vector<int> chosen, std::int64_t cost) {
-    while (!rows.empty()) {
-      const int c = Richest(rows);
-      chosen.push_back(c);
-      cost += Problem.cost[c];
-      std::erase_if(rows, [&](const std::vector<int>& row) {
-        if (!std::binary_search(row.begin(), row.end(), c)) return false;
-        for (const int x : row) Dirty[x] = 1;
-        return true;
-      });
-      // Reductions keep the greedy choice honest (essentials after dominance).
-      if (!Reduce(rows, chosen, cost, true)) return;
+  void Greedy(const TRows& rows, std::vector<int> chosen, std::int64_t cost) {
+    TGreedy greedy(Problem, rows);
+    const std::size_t from = chosen.size();
+    cost += greedy.Run(chosen);
+    Spent += greedy.Spent;
+    // Early choices can be left redundant by later ones: drop them, last taken first kept.
+    std::vector<int> times(Problem.rows, 0);
+    for (const int c : chosen)
+      for (const int r : Problem.columnRows[c]) ++times[r];
+    for (std::size_t i = from; i < chosen.size();) {
+      const int c = chosen[i];
+      const auto& rowsOf = Problem.columnRows[c];
+      if (std::all_of(rowsOf.begin(), rowsOf.end(), [&](int r) { return times[r] >= 2; })) {
+        for (const int r : rowsOf) --times[r];
+        cost -= Problem.cost[c];
+        chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
     }
     if (cost < BestCost) {
       BestCost = cost;
@@ -284,7 +430,6 @@ class TSolver {
   bool Aborted = false;
   std::vector<int> Local;  // global column -> local id, -1 when absent
   std::vector<char> Mark;
-  std::vector<char> Dirty;  // columns that lost rows since their last check
   std::vector<int> Columns;
   TRows ColumnRows;
   std::vector<int> Best;
