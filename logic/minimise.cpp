@@ -25,6 +25,10 @@ constexpr std::int64_t kTermCost = std::int64_t{1} << 26;
 constexpr int kMaxExactInputs = 16;
 constexpr std::int64_t kPrimeWork = std::int64_t{1} << 27;
 constexpr std::size_t kMaxPrimes = 200000;
+constexpr int kCheapPrimeInputs = 12;
+constexpr std::size_t kMaxConsensusStart = 256;
+constexpr std::size_t kMaxConsensusPrimes = 2000;
+constexpr std::int64_t kConsensusWork = std::int64_t{1} << 24;
 constexpr std::int64_t kMaxEntries = std::int64_t{1} << 23;
 constexpr std::int64_t kCoverWork = std::int64_t{1} << 17;
 
@@ -285,10 +289,131 @@ class TPrimes {
   std::int64_t Work = 0;
 };
 
+// Every prime implicant by iterated consensus from a cover of allowed (Blake):
+// cheap when the primes are few, whatever the number of inputs. False when
+// there are more than kMaxConsensusPrimes.
+bool ConsensusPrimes(std::vector<TCube> cubes, std::vector<TCube>& primes,
+                     const std::atomic<bool>* cancel) {
+  auto inside = [](TCube a, TCube b) {  // a within b
+    return (b.care & ~a.care) == 0 && ((a.value ^ b.value) & b.care) == 0;
+  };
+  std::vector<char> alive(cubes.size(), 1);
+  for (std::size_t i = 0; i < cubes.size(); ++i)
+    for (std::size_t j = 0; j < cubes.size() && alive[i]; ++j)
+      if (j != i && alive[j] && inside(cubes[i], cubes[j]) && (cubes[i] != cubes[j] || j < i))
+        alive[i] = 0;
+  std::vector<std::size_t> work;
+  for (std::size_t i = 0; i < cubes.size(); ++i)
+    if (alive[i]) work.push_back(i);
+  std::size_t count = work.size();
+  std::int64_t steps = 0;
+  while (!work.empty()) {
+    const std::size_t i = work.back();
+    work.pop_back();
+    for (std::size_t j = 0; j < cubes.size() && alive[i]; ++j) {
+      if (j == i || !alive[j]) continue;
+      const TCube a = cubes[i], b = cubes[j];
+      const std::uint32_t clash = a.care & b.care & (a.value ^ b.value);
+      if (!std::has_single_bit(clash)) continue;
+      const std::uint32_t care = (a.care | b.care) & ~clash;
+      const TCube c{care, ((a.value & a.care) | (b.value & b.care)) & care};
+      bool absorbed = false;
+      for (std::size_t k = 0; k < cubes.size() && !absorbed; ++k) absorbed = alive[k] && inside(c, cubes[k]);
+      steps += static_cast<std::int64_t>(cubes.size());
+      if (absorbed) continue;
+      for (std::size_t k = 0; k < cubes.size(); ++k)
+        if (alive[k] && inside(cubes[k], c)) {
+          alive[k] = 0;
+          --count;
+        }
+      cubes.push_back(c);
+      alive.push_back(1);
+      work.push_back(cubes.size() - 1);
+      if (++count > kMaxConsensusPrimes || steps > kConsensusWork || Cancelled(cancel)) return false;
+    }
+  }
+  primes.clear();
+  for (std::size_t i = 0; i < cubes.size(); ++i)
+    if (alive[i]) primes.push_back(cubes[i]);
+  return true;
+}
+
 std::int64_t Cost(const std::vector<TCube>& cubes) {
   std::int64_t cost = 0;
   for (const TCube c : cubes) cost += kTermCost + Literals(c);
   return cost;
+}
+
+// Espresso's loop (Brayton et al.): reduce each cube to the supercube of the
+// on points only it covers, expand it again towards the points other cubes
+// alone cover (so that they may fall away), drop what became redundant; while
+// the cover gets cheaper.
+void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
+             const TWords& allowed, const std::atomic<bool>* cancel) {
+  std::vector<std::uint32_t> times(space.Words * 64, 0);
+  TWords once(space.Words, 0);  // on points covered by exactly one cube
+  auto each = [&](TCube c, auto&& f) {
+    space.ForWords(c, [&](std::size_t w, std::uint64_t m) {
+      for (std::uint64_t bits = on[w] & m; bits != 0; bits &= bits - 1)
+        f(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+      return true;
+    });
+  };
+  auto setOnce = [&](std::size_t x) {
+    const std::uint64_t bit = std::uint64_t{1} << (x % 64);
+    once[x / 64] = times[x] == 1 ? once[x / 64] | bit : once[x / 64] & ~bit;
+  };
+  auto add = [&](TCube c, int delta) {
+    each(c, [&](std::size_t x) {
+      times[x] = static_cast<std::uint32_t>(static_cast<int>(times[x]) + delta);
+      setOnce(x);
+    });
+  };
+  std::int64_t best = Cost(cubes);
+  std::vector<TCube> kept = cubes;
+  for (int round = 0; round < 16 && !Cancelled(cancel); ++round) {
+    std::fill(times.begin(), times.end(), 0);
+    for (const TCube c : cubes) each(c, [&](std::size_t x) { ++times[x]; });
+    for (std::size_t w = 0; w < space.Words; ++w) once[w] = 0;
+    for (std::size_t x = 0; x < times.size(); ++x)
+      if (times[x] == 1) once[x / 64] |= std::uint64_t{1} << (x % 64);
+    // Reduce, the largest cubes first.
+    std::sort(cubes.begin(), cubes.end(), [](TCube a, TCube b) {
+      return Literals(a) != Literals(b) ? Literals(a) < Literals(b)
+                                        : a.care != b.care ? a.care < b.care : a.value < b.value;
+    });
+    std::vector<TCube> reduced;
+    reduced.reserve(cubes.size());
+    for (const TCube c : cubes) {
+      std::uint32_t all = ~0u, any = 0;
+      bool alone = false;
+      each(c, [&](std::size_t x) {
+        if (times[x] != 1) return;
+        all &= static_cast<std::uint32_t>(x);
+        any |= static_cast<std::uint32_t>(x);
+        alone = true;
+      });
+      add(c, -1);
+      if (!alone) continue;
+      const TCube smaller{space.Full & ~(all ^ any), all & space.Full & ~(all ^ any)};
+      add(smaller, +1);
+      reduced.push_back(smaller);
+    }
+    // Expand, the smallest cubes first.
+    std::reverse(reduced.begin(), reduced.end());
+    for (TCube& c : reduced) {
+      add(c, -1);
+      c = Expand(space, c, allowed, getenv("WON") ? on : once);
+      add(c, +1);
+    }
+    cubes = std::move(reduced);
+    Irredundant(space, cubes, on);
+    const std::int64_t cost = Cost(cubes);
+    if (cost >= best) break;
+    best = cost;
+    kept = cubes;
+  }
+  cubes = std::move(kept);
 }
 
 }  // namespace
@@ -344,14 +469,32 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     result.exact = true;
     return result;
   }
-  if (Cancelled(cancel) || inputs > kMaxExactInputs) return result;
+  if (Cancelled(cancel)) return result;
+  auto heuristic = [&] {
+    Improve(space, result.cubes, onSet, allowed, cancel);
+    return result;
+  };
 
   // The on points the essentials leave, and every prime that holds one of them.
   TWords rest = onSet;
   for (const TCube c : essentials)
     space.ForWords(c, [&](std::size_t w, std::uint64_t m) { return rest[w] &= ~m, true; });
-  TPrimes primes(space, allowed, rest, cancel);
-  if (!primes.Run()) return result;
+  // Up to 12 inputs the bit-parallel generation is cheap whatever the function;
+  // past that, few primes come by consensus at any size, many small ones bit-parallel.
+  std::vector<TCube> found;
+  bool haveAll = false;
+  if (inputs > kCheapPrimeInputs) {
+    std::vector<TCube> whole;
+    Isop(allowed, allowed, inputs, whole);
+    haveAll = whole.size() <= kMaxConsensusStart && ConsensusPrimes(std::move(whole), found, cancel);
+    if (haveAll) std::erase_if(found, [&](TCube p) { return !space.Meets(p, rest); });
+  }
+  if (!haveAll) {
+    if (inputs > kMaxExactInputs || Cancelled(cancel)) return heuristic();
+    TPrimes primes(space, allowed, rest, cancel);
+    if (!primes.Run()) return heuristic();
+    found = std::move(primes.Found);
+  }
 
   std::vector<std::int32_t> rowOf(space.Words * 64, -1);
   detail::TCoverProblem problem;
@@ -359,7 +502,7 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     for (std::uint64_t bits = rest[w]; bits != 0; bits &= bits - 1)
       rowOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = problem.rows++;
   std::int64_t entries = 0;
-  for (const TCube p : primes.Found) {
+  for (const TCube p : found) {
     std::vector<int> rows;
     space.ForWords(p, [&](std::size_t w, std::uint64_t m) {
       for (std::uint64_t bits = rest[w] & m; bits != 0; bits &= bits - 1)
@@ -367,7 +510,7 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
       return true;
     });
     entries += static_cast<std::int64_t>(rows.size());
-    if (entries > kMaxEntries) return result;
+    if (entries > kMaxEntries) return heuristic();
     problem.columnRows.push_back(std::move(rows));
     problem.cost.push_back(kTermCost + Literals(p));
   }
@@ -375,7 +518,7 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
   if (solution.columns.empty() && problem.rows > 0) return result;
   if (solution.cost <= Cost(others)) {
     result.cubes = essentials;
-    for (const int c : solution.columns) result.cubes.push_back(primes.Found[c]);
+    for (const int c : solution.columns) result.cubes.push_back(found[c]);
     result.exact = solution.optimal;
   }
   return result;
