@@ -30,6 +30,9 @@ constexpr std::size_t kMaxConsensusStart = 256;
 constexpr std::size_t kMaxConsensusPrimes = 2000;
 constexpr std::int64_t kConsensusWork = std::int64_t{1} << 24;
 constexpr std::int64_t kMaxEntries = std::int64_t{1} << 23;
+// The branch and bound's work: more for small functions, which it then mostly
+// proves, less past 8 inputs, where the greedy start is already good and time counts.
+constexpr std::int64_t kSmallCoverWork = std::int64_t{1} << 21;
 constexpr std::int64_t kCoverWork = std::int64_t{1} << 17;
 
 bool Cancelled(const std::atomic<bool>* cancel) {
@@ -403,7 +406,7 @@ void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
     std::reverse(reduced.begin(), reduced.end());
     for (TCube& c : reduced) {
       add(c, -1);
-      c = Expand(space, c, allowed, getenv("WON") ? on : once);
+      c = Expand(space, c, allowed, once);
       add(c, +1);
     }
     cubes = std::move(reduced);
@@ -514,7 +517,7 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     problem.columnRows.push_back(std::move(rows));
     problem.cost.push_back(kTermCost + Literals(p));
   }
-  const detail::TCoverSolution solution = detail::SolveCover(problem, kCoverWork, cancel);
+  const detail::TCoverSolution solution = detail::SolveCover(problem, inputs <= 8 ? kSmallCoverWork : kCoverWork, cancel);
   if (solution.columns.empty() && problem.rows > 0) return result;
   if (solution.cost <= Cost(others)) {
     result.cubes = essentials;

@@ -200,12 +200,17 @@ TEST(MinimiseVsEspresso, NoMoreTermsThanEspresso) {
         fn.inputs = std::stoi(line.substr(3));
         fn.on.assign(TruthWords(fn.inputs), 0);
         fn.dc.assign(TruthWords(fn.inputs), 0);
-      } else if (!line.empty() && (line[0] == '0' || line[0] == '1')) {
-        std::uint32_t a = 0;
-        for (int i = 0; i < fn.inputs; ++i)
-          if (line[static_cast<std::size_t>(i)] == '1') a |= 1u << i;
+      } else if (!line.empty() && line[0] != '.') {
+        // Inputs 0, 1 or - (any), then the output: 1 on, - don't care.
+        std::uint32_t care = 0, value = 0;
+        for (int i = 0; i < fn.inputs; ++i) {
+          const char c = line[static_cast<std::size_t>(i)];
+          if (c != '-') care |= 1u << i;
+          if (c == '1') value |= 1u << i;
+        }
         auto& set = line.back() == '1' ? fn.on : fn.dc;
-        set[a / 64] |= std::uint64_t{1} << (a % 64);
+        for (std::uint32_t a = 0; a < (1u << fn.inputs); ++a)
+          if ((a & care) == value) set[a / 64] |= std::uint64_t{1} << (a % 64);
       }
     }
     const TCover cover = Minimise(fn.on, fn.dc, fn.inputs);
