@@ -24,15 +24,15 @@ TBitsNames::TBitsNames(TBitsView* view, QWidget* parent) : QWidget(parent), view
 void TBitsNames::SetNames(const QStringList& names) {
   if (names == names_) return;
   names_ = names;
+  setFixedHeight(sizeHint().height());
   setVisible(!names_.isEmpty());
-  updateGeometry();
   update();
 }
 
 QSize TBitsNames::sizeHint() const {
   int longest = 0;
   for (const QString& name : names_) longest = std::max(longest, fontMetrics().horizontalAdvance(name));
-  return {0, std::min(kMaxHeight, longest + 6)};
+  return {0, std::min(kMaxHeight, longest + 8)};
 }
 
 void TBitsNames::paintEvent(QPaintEvent*) {
@@ -59,7 +59,7 @@ void TBitsNames::paintEvent(QPaintEvent*) {
       painter.translate(x, height() - 3);
       painter.rotate(-90);
       painter.drawText(0, 0,
-                       fontMetrics().elidedText(names_[bit], Qt::ElideRight, height() - 6));
+                       fontMetrics().elidedText(names_[bit], Qt::ElideRight, height() - 4));
       painter.restore();
     }
   }
