@@ -1,7 +1,7 @@
 #include "ui/bits/bitswindow.h"
 
-#include "ui/bits/bitsnames.h"
 #include "ui/bits/bitsview.h"
+#include "ui/bits/bitsnames.h"
 #include "ui/list/listworkbench.h"
 
 #include <QAbstractButton>
@@ -21,8 +21,8 @@ constexpr int kNoGlyphs = 4;
 
 TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* parent)
     : QWidget(parent, Qt::Window), workbench_(workbench),
-      view_(new TBitsView(workbench, chip, this)), names_(new TBitsNames(view_, this)),
-      Altura(new QSpinBox(this)), PorLinha(new QSpinBox(this)), LBCURSOR(new QLabel(this)) {
+      view_(new TBitsView(workbench, chip, this)), Altura(new QSpinBox(this)),
+      PorLinha(new QSpinBox(this)), LBCURSOR(new QLabel(this)) {
   setObjectName(QStringLiteral("Bits"));
   setWindowTitle(QStringLiteral("Bits"));
   setAccessibleName(QStringLiteral("Bits"));
@@ -31,6 +31,7 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   view_->setObjectName(QStringLiteral("BitsView"));
   view_->setAccessibleName(QStringLiteral("Bits da imagem"));
+  names_ = new TBitsNames(view_, this);
   names_->setObjectName(QStringLiteral("BitsNames"));
   names_->setAccessibleName(QStringLiteral("Nomes dos bits"));
 
@@ -59,7 +60,6 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
   settings->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(settings);
-  layout->addWidget(names_);
   layout->addWidget(view_, 1);
   layout->addWidget(LBCURSOR);
 
@@ -82,6 +82,9 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
   add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
       [this] { workbench_.actRefazerExecute(); });
   add({QKeySequence(Qt::Key_Escape)}, [this] { close(); });
+
+  // The DATA names right over the view's columns.
+  layout->insertWidget(layout->indexOf(view_), names_);
 
   setFocusProxy(view_);
   resize(420, 520);

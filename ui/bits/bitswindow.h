@@ -11,10 +11,10 @@
 class QAbstractButton;
 class QLabel;
 class QSpinBox;
-class TBitsNames;
 class TBitsView;
 class TChipChoice;
 class TListWorkbench;
+class TBitsNames;
 
 class TBitsWindow final : public QWidget {
   Q_OBJECT
@@ -40,7 +40,7 @@ private:
 
   TListWorkbench& workbench_;
   TBitsView* view_;
-  TBitsNames* names_;
+  TBitsNames* names_ = nullptr; // over the view, hidden while there are none
   QSpinBox* Altura;
   QSpinBox* PorLinha;
   QLabel* LBCURSOR;
