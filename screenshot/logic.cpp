@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("prombin"));
-  const QString out =
-      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/logic.png");
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/logic.png");
 
   TSystemDialogs dialogs; // never opened
   TForm1 form(dialogs, [](std::exception_ptr) {
@@ -31,23 +30,24 @@ int main(int argc, char** argv) {
     std::exit(1);
   });
   form.show();
-  auto* window = new TLogicWindow(form.Workbench(), form.Chip(), dialogs,
-                                  [] { return prombin::TTargetDevice::td8Bits; }, &form);
+  auto* window = new TLogicWindow(
+      form.Workbench(), form.Chip(), dialogs, [] { return prombin::TTargetDevice::td8Bits; },
+      &form);
   window->Open();
-  window->Editor()->setPlainText(QStringLiteral(
-      "; an I/O decoder in a 512 x 8 PROM\n"
-      "ADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8\n"
-      "DATA nCS0 nCS1 RD WR D4 D5 D6 D7\n"
-      "FIELD port = [A7..A0]\n"
-      "/nCS0 = A7 * A6 * /A5 +\n"
-      "        A8 * /A7\n"
-      "/nCS1 = port:[E0..EF] * /A8\n"
-      "RD    = A0 & !A1 # A2 $ A3\n"
-      "WR    = /A0 * A1\n"
-      "D4    = 0\nD5    = 0\nD6    = 0\n"
-      "D7    = 1\n"));
+  window->Editor()->setPlainText(QStringLiteral("; an I/O decoder in a 512 x 8 PROM\n"
+                                                "ADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8\n"
+                                                "DATA nCS0 nCS1 RD WR D4 D5 D6 D7\n"
+                                                "FIELD port = [A7..A0]\n"
+                                                "/nCS0 = A7 * A6 * /A5 +\n"
+                                                "        A8 * /A7\n"
+                                                "/nCS1 = port:[E0..EF] * /A8\n"
+                                                "RD    = A0 & !A1 # A2 $ A3\n"
+                                                "WR    = /A0 * A1\n"
+                                                "D4    = 0\nD5    = 0\nD6    = 0\n"
+                                                "D7    = 1\n"));
   window->Apply();
-  window->findChild<QLineEdit*>(QStringLiteral("MostrarOnde"))->setText(QStringLiteral("/nCS0 * A8"));
+  window->findChild<QLineEdit*>(QStringLiteral("MostrarOnde"))
+      ->setText(QStringLiteral("/nCS0 * A8"));
   window->FilterNow();
   window->CheckNow();
   while (!window->Checked()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -228,9 +228,10 @@ void TForm1::OpenBits() {
 
 void TForm1::OpenLogic() {
   if (logic_ == nullptr) {
-    logic_ = new TLogicWindow(*workbench_, *chip_, dialogs_, [this] {
-      return ui->RB4B->isChecked() ? TTargetDevice::td4Bits : TTargetDevice::td8Bits;
-    }, this);
+    logic_ = new TLogicWindow(
+        *workbench_, *chip_, dialogs_,
+        [this] { return ui->RB4B->isChecked() ? TTargetDevice::td4Bits : TTargetDevice::td8Bits; },
+        this);
     connect(logic_, &TLogicWindow::dataNamesChanged, this, [this](const QStringList& names) {
       if (bits_ != nullptr) bits_->SetDataNames(names);
     });

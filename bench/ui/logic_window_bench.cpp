@@ -53,8 +53,7 @@ std::string Description200(bool ranges = false) {
                      "DATA nROM0 nROM1 nRAM nIO RD WR D6 D7\n"
                      "FIELD addr = [A15..A0]\n"
                      "\n";
-  static const char* const names[] = {"/nROM0", "/nROM1", "/nRAM", "/nIO",
-                                      "RD",     "WR",     "D6",    "D7"};
+  static const char* const names[] = {"/nROM0", "/nROM1", "/nRAM", "/nIO", "RD", "WR", "D6", "D7"};
   for (int bit = 0; bit < 8; ++bit) {
     text += std::string(names[bit]) + " = ";
     for (int term = 0; term < 24; ++term) {
@@ -83,8 +82,9 @@ std::unique_ptr<TForm1> Window(TDialogs& dialogs) {
 }
 
 TLogicWindow* OpenLogic(TForm1& form, TDialogs& dialogs) {
-  auto* window = new TLogicWindow(form.Workbench(), form.Chip(), dialogs,
-                                  [] { return prombin::TTargetDevice::td8Bits; }, &form);
+  auto* window = new TLogicWindow(
+      form.Workbench(), form.Chip(), dialogs, [] { return prombin::TTargetDevice::td8Bits; },
+      &form);
   window->resize(1000, 800);
   window->Open();
   QCoreApplication::processEvents();
@@ -189,9 +189,17 @@ void BM_Filter64K(benchmark::State& state) {
   state.counters["shown"] = static_cast<double>(table->RowCount());
 }
 
-BENCHMARK(BM_Check200Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Check200Lines)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Apply64K)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Equations2K)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Equations2K)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_TablePaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Filter64K)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

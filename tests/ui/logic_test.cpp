@@ -95,7 +95,8 @@ protected:
     form.Timer1Timer(); // the button follows the list on the tick
     Control<QAbstractButton>("btngerabin")->click();
     // Its "saved" message is no message of the window under test.
-    if (!dialogs.messages.isEmpty() && dialogs.messages.last().startsWith(QStringLiteral("Arquivo salvo")))
+    if (!dialogs.messages.isEmpty() &&
+        dialogs.messages.last().startsWith(QStringLiteral("Arquivo salvo")))
       dialogs.messages.removeLast();
     return ReadBytes(path.toStdString());
   }
@@ -160,22 +161,39 @@ struct ApplyCase {
   const char* chip; // none: nullptr
   bool eightBits;
   const char* text;
-  QStringList items;                        // empty: not checked
-  std::function<unsigned(unsigned)> byte;   // the image by hand, address by address
+  QStringList items;                      // empty: not checked
+  std::function<unsigned(unsigned)> byte; // the image by hand, address by address
   unsigned size;
 };
 
 TEST_F(LogicTest, ApplyReplacesTheListWithTheImageUnderTheTarget) {
   const std::vector<ApplyCase> cases{
-      {"8 bytes, 8-bit target", nullptr, true, kSmall, {"848980898C818A83"},
-       [](unsigned a) { return unsigned(kSmallBytes[a]); }, 8},
-      {"8 bytes, 4-bit target", nullptr, false, kSmall, {"84898089", "8C818A83"},
-       [](unsigned a) { return unsigned(kSmallBytes[a]); }, 8},
+      {"8 bytes, 8-bit target",
+       nullptr,
+       true,
+       kSmall,
+       {"848980898C818A83"},
+       [](unsigned a) { return unsigned(kSmallBytes[a]); },
+       8},
+      {"8 bytes, 4-bit target",
+       nullptr,
+       false,
+       kSmall,
+       {"84898089", "8C818A83"},
+       [](unsigned a) { return unsigned(kSmallBytes[a]); },
+       8},
       // Bits without equations take the chip's blank 0; names from the chip.
-      {"82S123, two equations", "82S123", true, "CHIP 82S123\nD0 = A4\n!D1 = A0 & A1\n", {},
-       [](unsigned a) { return (a >> 4 & 1) | unsigned((a & 3) != 3) << 1; }, 32},
+      {"82S123, two equations",
+       "82S123",
+       true,
+       "CHIP 82S123\nD0 = A4\n!D1 = A0 & A1\n",
+       {},
+       [](unsigned a) { return (a >> 4 & 1) | unsigned((a & 3) != 3) << 1; },
+       32},
       // A 4-bit part: a word in each byte's low half; a field decodes A7..A4.
-      {"82S129, field", "82S129", true,
+      {"82S129, field",
+       "82S129",
+       true,
        "ADDRESS A0 A1 A2 A3 A4 A5 A6 A7\nDATA O0 O1 O2 O3\nFIELD hi = [A7..A4]\n"
        "O0 = hi:C\nO3 = 1\nO1 = 0\nO2 = A0 # A7\n",
        {},
@@ -231,29 +249,43 @@ struct RefusalCase {
   const char* chip;
   std::optional<std::uint8_t> blank;
   const char* text;
-  QStringList faults;  // listed under the editor
-  QString message;     // Apply's message
+  QStringList faults; // listed under the editor
+  QString message;    // Apply's message
 };
 
 TEST_F(LogicTest, FaultsAndMissingBlanksRefuseApplyAndLeaveTheList) {
   const std::vector<RefusalCase> cases{
-      {"unknown name", nullptr, std::nullopt, "ADDRESS A0 A1\nD0 = A0 * XYZ\n",
+      {"unknown name",
+       nullptr,
+       std::nullopt,
+       "ADDRESS A0 A1\nD0 = A0 * XYZ\n",
        {"linha 2, coluna 11: nome desconhecido: XYZ"},
        "A descrição tem falhas; a lista não foi alterada.\r"
        "linha 2, coluna 11: nome desconhecido: XYZ"},
-      {"CHIP names another part", "82S123", std::nullopt, "; for the board\nCHIP  74S474\nD0 = A0\n",
+      {"CHIP names another part",
+       "82S123",
+       std::nullopt,
+       "; for the board\nCHIP  74S474\nD0 = A0\n",
        {"linha 2, coluna 7: o chip escolhido é o 82S123, não o 74S474"},
        "A descrição tem falhas; a lista não foi alterada.\r"
        "linha 2, coluna 7: o chip escolhido é o 82S123, não o 74S474"},
-      {"CHIP without a chip chosen", nullptr, std::nullopt, "CHIP 82S123\nD0 = A0\n",
+      {"CHIP without a chip chosen",
+       nullptr,
+       std::nullopt,
+       "CHIP 82S123\nD0 = A0\n",
        {"linha 1, coluna 6: o 82S123 não é o chip escolhido (nenhum); escolha-o na linha do chip"},
        "A descrição tem falhas; a lista não foi alterada.\r"
        "linha 1, coluna 6: o 82S123 não é o chip escolhido (nenhum); escolha-o na linha do chip"},
-      {"blank unknown", "74S474", std::nullopt, "DATA a b c d e f g h\na = A0\nc = 1\nd=0\ne=0\nf=0\ng=0\n",
+      {"blank unknown",
+       "74S474",
+       std::nullopt,
+       "DATA a b c d e f g h\na = A0\nc = 1\nd=0\ne=0\nf=0\ng=0\n",
        {},
        "Os bits b, h não têm equação e tomam o branco do chip, e o valor de branco do 74S474 não "
        "é conhecido.\rEscolha 00 ou FF em \"Branco:\"; a lista não foi alterada."},
-      {"no chip, one open bit", nullptr, std::nullopt,
+      {"no chip, one open bit",
+       nullptr,
+       std::nullopt,
        "ADDRESS A0 A1 A2\nD0=1\nD1=1\nD2=1\nD3=1\nD4=1\nD5=1\nD6=1\n",
        {},
        "O bit D7 não tem equação e toma o branco do chip, mas nenhum chip foi escolhido.\r"
@@ -469,7 +501,8 @@ TEST_F(LogicTest, TruthTableRowsHeadersAndFilterCounts) {
     filter->setText(QString::fromLatin1(test.expression));
     window->FilterNow();
     std::vector<std::int64_t> shown;
-    for (std::int64_t row = 0; row < table->RowCount(); ++row) shown.push_back(table->AddressAt(row));
+    for (std::int64_t row = 0; row < table->RowCount(); ++row)
+      shown.push_back(table->AddressAt(row));
     EXPECT_EQ(shown, test.addresses);
     EXPECT_EQ(count->text(), QString::fromLatin1(test.count));
   }
@@ -503,15 +536,13 @@ TEST_F(LogicTest, TruthTablePaintsAssertedCellsTinted) {
   };
   const int last = table->Headers().size() - 1;
   EXPECT_EQ(table->Headers()[last], QStringLiteral("/nCS"));
-  EXPECT_EQ(colour(2, last), QColor(190, 235, 190));  // A1 high: nCS low, asserted
+  EXPECT_EQ(colour(2, last), QColor(190, 235, 190)); // A1 high: nCS low, asserted
   EXPECT_NE(colour(0, last), QColor(190, 235, 190));
 }
 
 TEST_F(LogicTest, SaveReplacesTheOpenedFileAndSaveAsWritesANewOne) {
   const QString path = folder.File("decoder.pld");
-  {
-    std::ofstream(path.toStdString()) << "ADDRESS A0\r\nD0 = A0\r\n";
-  }
+  { std::ofstream(path.toStdString()) << "ADDRESS A0\r\nD0 = A0\r\n"; }
   TLogicWindow* window = OpenLogic();
   ASSERT_TRUE(window);
   window->Editor()->setPlainText(QStringLiteral("before"));
@@ -575,9 +606,7 @@ TEST_F(LogicTest, SaveThatFailsLeavesTheOpenedFileAsItWas) {
 #else
   const QString path = folder.File("decoder.pld");
   const std::string old = "ADDRESS A0\nD0 = A0\n";
-  {
-    std::ofstream(path.toStdString()) << old;
-  }
+  { std::ofstream(path.toStdString()) << old; }
   TLogicWindow* window = OpenLogic();
   ASSERT_TRUE(window);
   dialogs.openPath = path;

@@ -31,7 +31,8 @@ void TBitsNames::SetNames(const QStringList& names) {
 
 QSize TBitsNames::sizeHint() const {
   int longest = 0;
-  for (const QString& name : names_) longest = std::max(longest, fontMetrics().horizontalAdvance(name));
+  for (const QString& name : names_)
+    longest = std::max(longest, fontMetrics().horizontalAdvance(name));
   return {0, std::min(kMaxHeight, longest + 8)};
 }
 
@@ -39,9 +40,8 @@ void TBitsNames::paintEvent(QPaintEvent*) {
   const TBitsLayout& layout = view_->Layout();
   QPainter painter(this);
   painter.setPen(palette().windowText().color());
-  const QPoint origin =
-      mapFromGlobal(view_->viewport()->mapToGlobal(QPoint(0, 0))) -
-      QPoint(view_->horizontalScrollBar()->value(), 0);
+  const QPoint origin = mapFromGlobal(view_->viewport()->mapToGlobal(QPoint(0, 0))) -
+                        QPoint(view_->horizontalScrollBar()->value(), 0);
   const int bits = std::min<int>(layout.Bits(), static_cast<int>(names_.size()));
   const std::int64_t perLine = std::min<std::int64_t>(layout.WordsPerLine(), layout.Words());
   const int ascent = fontMetrics().ascent();
@@ -58,8 +58,7 @@ void TBitsNames::paintEvent(QPaintEvent*) {
       painter.save();
       painter.translate(x, height() - 3);
       painter.rotate(-90);
-      painter.drawText(0, 0,
-                       fontMetrics().elidedText(names_[bit], Qt::ElideRight, height() - 4));
+      painter.drawText(0, 0, fontMetrics().elidedText(names_[bit], Qt::ElideRight, height() - 4));
       painter.restore();
     }
   }

@@ -102,9 +102,10 @@ std::optional<logic::TFault> ChipLineFault(std::string_view text, std::string_vi
   if (!named) {
     fault.message = "chip desconhecido: " + std::string(part);
   } else if (!chip) {
-    fault.message = QStringLiteral("o %1 não é o chip escolhido (nenhum); escolha-o na linha do chip")
-                        .arg(shown)
-                        .toStdString();
+    fault.message =
+        QStringLiteral("o %1 não é o chip escolhido (nenhum); escolha-o na linha do chip")
+            .arg(shown)
+            .toStdString();
   } else if (catalogue::FindDevice(chip->part).device != named.device) {
     fault.message = QStringLiteral("o chip escolhido é o %1, não o %2")
                         .arg(FromUtf8(chip->part), shown)

@@ -26,7 +26,7 @@ struct TDevice;
 ChipShape(const prombin::catalogue::TDevice* device, std::optional<std::uint8_t> blank);
 
 struct TLogicCheck {
-  std::vector<prombin::logic::TFault> faults; // empty when the text is usable
+  std::vector<prombin::logic::TFault> faults;  // empty when the text is usable
   std::optional<prombin::logic::TLogic> logic; // when it is
   std::vector<bool> activeLow;                 // per data bit: written "/NAME = ..."
 };

@@ -103,7 +103,8 @@ TLogicWindow::TLogicWindow(TListWorkbench& workbench, TChipChoice& chip, TDialog
     auto* action = new QAction(text, this);
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { Guard([&] { (this->*handler)(); }); });
     addAction(action);
     if (name == nullptr) return;
     if (button == nullptr) {
@@ -117,9 +118,10 @@ TLogicWindow::TLogicWindow(TListWorkbench& workbench, TChipChoice& chip, TDialog
   };
   add(QStringLiteral("Abrir..."), "Abrir", {QKeySequence(Qt::CTRL | Qt::Key_O)},
       &TLogicWindow::OpenFile);
-  add(QStringLiteral("Salvar"), "Salvar", {QKeySequence(Qt::CTRL | Qt::Key_S)}, &TLogicWindow::Save);
-  add(QStringLiteral("Salvar como..."), "SalvarComo", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-      &TLogicWindow::SaveAs);
+  add(QStringLiteral("Salvar"), "Salvar", {QKeySequence(Qt::CTRL | Qt::Key_S)},
+      &TLogicWindow::Save);
+  add(QStringLiteral("Salvar como..."), "SalvarComo",
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &TLogicWindow::SaveAs);
   buttons->addSpacing(16);
   add(apply_->text(), "Aplicar",
       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
@@ -178,15 +180,18 @@ TLogicWindow::TLogicWindow(TListWorkbench& workbench, TChipChoice& chip, TDialog
   tableDue_->setInterval(0);
   connect(tableDue_, &QTimer::timeout, this, [this] { Guard([this] { EnsureTable(); }); });
 
-  connect(editor_, &QPlainTextEdit::textChanged, this, [this] { Guard([this] { TextChanged(); }); });
+  connect(editor_, &QPlainTextEdit::textChanged, this,
+          [this] { Guard([this] { TextChanged(); }); });
   connect(editor_->document(), &QTextDocument::modificationChanged, this,
           &QWidget::setWindowModified);
   connect(filter_, &QLineEdit::textChanged, filterDue_, qOverload<>(&QTimer::start));
+  connect(filter_, &QLineEdit::returnPressed, this, [this] { Guard([this] { FilterNow(); }); });
   connect(faults_, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { Guard([&] { GoToFault(faults_->row(item)); }); });
   connect(faults_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { Guard([&] { GoToFault(faults_->row(item)); }); });
-  connect(&workbench, &TListWorkbench::itemsChanged, this, [this] { Guard([this] { ListChanged(); }); });
+  connect(&workbench, &TListWorkbench::itemsChanged, this,
+          [this] { Guard([this] { ListChanged(); }); });
   connect(&chip, &TChipChoice::changed, this, [this] {
     Guard([this] {
       TextChanged(); // the chip is part of what the text is read under
@@ -304,10 +309,9 @@ void TLogicWindow::ShowFaults(const std::vector<logic::TFault>& faults) {
     editor_->MarkLines(lines);
   }
   if (!running_) {
-    status_->setText(faults.empty() ? QString()
-                     : faults.size() == 1
-                         ? QStringLiteral("1 falha.")
-                         : QStringLiteral("%1 falhas.").arg(faults.size()));
+    status_->setText(faults.empty()       ? QString()
+                     : faults.size() == 1 ? QStringLiteral("1 falha.")
+                                          : QStringLiteral("%1 falhas.").arg(faults.size()));
   }
 }
 
@@ -315,7 +319,8 @@ void TLogicWindow::GoToFault(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= shownFaults_.size()) return;
   const logic::TFault& fault = shownFaults_[static_cast<std::size_t>(row)];
   if (fault.line == 0) return;
-  editor_->GoTo(static_cast<int>(fault.line), static_cast<int>(std::max<std::size_t>(1, fault.column)));
+  editor_->GoTo(static_cast<int>(fault.line),
+                static_cast<int>(std::max<std::size_t>(1, fault.column)));
 }
 
 void TLogicWindow::TakeNames(const logic::TNames& names, const std::vector<bool>& activeLow,
@@ -412,15 +417,17 @@ void TLogicWindow::ShowCount() {
   const std::int64_t shown = table_->RowCount();
   const auto total = static_cast<std::int64_t>(table_->Data().bytes.size());
   QPalette palette = count_->palette();
-  palette.setColor(QPalette::WindowText,
-                   filterFault_.isEmpty() ? this->palette().color(QPalette::WindowText) : kFaultText);
+  palette.setColor(QPalette::WindowText, filterFault_.isEmpty()
+                                             ? this->palette().color(QPalette::WindowText)
+                                             : kFaultText);
   count_->setPalette(palette);
   if (!filterFault_.isEmpty()) {
     count_->setText(filterFault_);
   } else if (!filter_->text().trimmed().isEmpty()) {
     count_->setText(QStringLiteral("%1 de %2 linhas").arg(shown).arg(total));
   } else {
-    count_->setText(total == 1 ? QStringLiteral("1 linha") : QStringLiteral("%1 linhas").arg(total));
+    count_->setText(total == 1 ? QStringLiteral("1 linha")
+                               : QStringLiteral("%1 linhas").arg(total));
   }
 }
 
@@ -459,14 +466,15 @@ void TLogicWindow::Apply() {
       target);
   workbench_->Push(new TReplaceList(list_, std::move(items), kApplyName));
   TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
-  status_->setText(
-      QStringLiteral("A lista tem agora a imagem da descrição (%1 bytes).").arg(built.image.size()));
+  status_->setText(QStringLiteral("A lista tem agora a imagem da descrição (%1 bytes).")
+                       .arg(built.image.size()));
 }
 
 void TLogicWindow::Equations() {
   if (running_ || !workbench_) return;
   if (list_->count() == 0) {
-    dialogs_.ShowMessage(QStringLiteral("A lista está vazia: não há imagem para escrever em equações."));
+    dialogs_.ShowMessage(
+        QStringLiteral("A lista está vazia: não há imagem para escrever em equações."));
     return;
   }
   // What Generate would refuse is refused here with its message.
@@ -531,12 +539,14 @@ void TLogicWindow::Equations() {
             if (!failure.isEmpty()) {
               status_->clear();
               dialogs_.ShowMessage(
-                  QStringLiteral("As equações não foram escritas: %1\rO texto não mudou.").arg(failure));
+                  QStringLiteral("As equações não foram escritas: %1\rO texto não mudou.")
+                      .arg(failure));
             } else if (cancelled) {
               status_->setText(QStringLiteral("Equações interrompidas; o texto não mudou."));
             } else {
               ReplaceText(QString::fromStdString(text));
-              status_->setText(QStringLiteral("Equações da lista escritas (Ctrl+Z as desfaz).") + note);
+              status_->setText(QStringLiteral("Equações da lista escritas (Ctrl+Z as desfaz).") +
+                               note);
             }
           });
         },
@@ -580,7 +590,8 @@ void TLogicWindow::OpenFile() {
   }
   const QByteArray bytes = file.read(kMaxTextBytes + 1);
   if (bytes.size() > kMaxTextBytes) {
-    dialogs_.ShowMessage(QStringLiteral("%1 tem mais de 4 MiB; não é uma descrição.").arg(Shown(*path)));
+    dialogs_.ShowMessage(
+        QStringLiteral("%1 tem mais de 4 MiB; não é uma descrição.").arg(Shown(*path)));
     return;
   }
   if (file.error() != QFileDevice::NoError) {

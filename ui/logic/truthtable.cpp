@@ -1,8 +1,8 @@
 #include "ui/logic/truthtable.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -97,8 +97,7 @@ QString TTruthTable::Cell(std::int64_t row, int column) const {
     return (address >> LineOf(column) & 1) != 0 ? QStringLiteral("1") : QStringLiteral("0");
   const auto index = static_cast<std::size_t>(address);
   if (!data_.unknown.empty() && data_.unknown[index]) return QStringLiteral("?");
-  return (data_.bytes[index] >> BitOf(column) & 1) != 0 ? QStringLiteral("1")
-                                                         : QStringLiteral("0");
+  return (data_.bytes[index] >> BitOf(column) & 1) != 0 ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 bool TTruthTable::Asserted(std::int64_t row, int column) const {
@@ -190,7 +189,8 @@ void TTruthTable::paintEvent(QPaintEvent* event) {
   for (std::int64_t row = first; row <= last; ++row) {
     const int y = static_cast<int>(rowHeight_ + row * rowHeight_ - dy);
     const std::int64_t address = AddressAt(row);
-    if (address % 2 != 0) painter.fillRect(QRect(area.left(), y, area.width(), rowHeight_), kOddRow);
+    if (address % 2 != 0)
+      painter.fillRect(QRect(area.left(), y, area.width(), rowHeight_), kOddRow);
     const auto index = static_cast<std::size_t>(address);
     const bool known = data_.unknown.empty() || !data_.unknown[index];
     const std::uint8_t byte = data_.bytes[index];
@@ -199,8 +199,8 @@ void TTruthTable::paintEvent(QPaintEvent* event) {
       const int width = cellWidth(column);
       if (column == 0) {
         painter.setPen(palette().text().color());
-        text = QString::number(address, 16).toUpper().rightJustified(addressDigits_,
-                                                                     QLatin1Char('0'));
+        text =
+            QString::number(address, 16).toUpper().rightJustified(addressDigits_, QLatin1Char('0'));
         painter.drawText(QRect(x, y, width, rowHeight_), Qt::AlignCenter, text);
         continue;
       }

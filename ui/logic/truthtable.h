@@ -19,7 +19,7 @@
 
 struct TTruthData {
   std::vector<std::uint8_t> bytes;
-  std::vector<bool> unknown;   // per byte, a value that is no hex number; empty: all known
+  std::vector<bool> unknown; // per byte, a value that is no hex number; empty: all known
   int addressLines = 0;
   int dataBits = 8;
   QStringList addressNames;    // line i at index i
@@ -71,5 +71,5 @@ private:
   std::vector<int> left_;           // each column's left edge, then the right end
   int rowHeight_ = 16;
   int addressDigits_ = 1;
-  QPixmap digits_[2];               // "0" and "1" as painted, one cell wide
+  QPixmap digits_[2]; // "0" and "1" as painted, one cell wide
 };
