@@ -21,6 +21,9 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -520,6 +523,23 @@ TEST_F(LogicTest, TruthTableRowsHeadersAndFilterCounts) {
   EXPECT_EQ(table->AddressAt(0), 6);
   EXPECT_EQ(table->AddressAt(1), 7);
   EXPECT_EQ(count->text(), QStringLiteral("2 de 8 linhas"));
+  // And the chip: its 32 words, the list's 8 bytes then its blank 0 (nCS0 low).
+  Chip("82S123");
+  table = window->Table();
+  EXPECT_EQ(table->Headers()[1], QStringLiteral("A4"));
+  EXPECT_EQ(table->RowCount(), 2 + 24);
+  EXPECT_EQ(count->text(), QStringLiteral("26 de 32 linhas"));
+}
+
+TEST_F(LogicTest, TypingIsCheckedAfterAPause) {
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  QTest::keyClicks(window->Editor(), QStringLiteral("ADDRESS A0"));
+  QTest::keyClick(window->Editor(), Qt::Key_Return);
+  QTest::keyClicks(window->Editor(), QStringLiteral("D0 = A0 * XYZ"));
+  EXPECT_FALSE(window->Checked()); // nothing read on the keys themselves
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Checked(); }, 10000));
+  EXPECT_EQ(Faults(window), QStringList{"linha 2, coluna 11: nome desconhecido: XYZ"});
 }
 
 TEST_F(LogicTest, TruthTablePaintsAssertedCellsTinted) {
@@ -575,6 +595,51 @@ TEST_F(LogicTest, SaveReplacesTheOpenedFileAndSaveAsWritesANewOne) {
   EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Não foi possível salvar")));
   EXPECT_TRUE(std::filesystem::is_directory(folderName.toStdString()));
   EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("other.pld")));
+}
+
+// Qt's own save dialog: a name that exists is replaced only after its
+// question, and a name typed without a suffix is given ".pld".
+TEST(LogicSaveDialog, AsksBeforeReplacingAndAddsTheSuffix) {
+  TempFolder folder;
+  std::ofstream(folder.path() / "old.pld") << "x";
+  const QString old = folder.File("old.pld");
+  struct Case {
+    const char* typed;
+    std::optional<QMessageBox::StandardButton> answer; // Qt's question, when it must come
+    std::optional<QString> chosen;
+  };
+  const std::vector<Case> cases{
+      {"old.pld", QMessageBox::No, std::nullopt},
+      {"old.pld", QMessageBox::Yes, old},
+      {"novo", std::nullopt, folder.File("novo.pld")},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.typed);
+    TSystemDialogs dialogs;
+    ModalDriver driver;
+    bool asked = false;
+    driver.When<QFileDialog>([&](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(folder.File(test.typed));
+      if (test.answer) {
+        driver.When<QMessageBox>([&](QMessageBox* box) {
+          asked = true;
+          box->button(*test.answer)->click();
+          // Not replaced: the dialog stays, and is left.
+          if (*test.answer == QMessageBox::No)
+            driver.When<QFileDialog>([](QFileDialog* again) { again->reject(); });
+        });
+      }
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    const std::optional<QString> chosen = dialogs.ExecuteSaveLogic(QStringLiteral("logica.pld"));
+    EXPECT_EQ(asked, test.answer.has_value());
+    ASSERT_EQ(chosen.has_value(), test.chosen.has_value());
+    if (chosen) {
+      EXPECT_EQ(QDir::toNativeSeparators(*chosen), *test.chosen);
+    }
+  }
 }
 
 #ifndef _WIN32
