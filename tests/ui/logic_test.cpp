@@ -467,7 +467,7 @@ TEST_F(LogicTest, TruthTableRowsHeadersAndFilterCounts) {
   TLogicWindow* window = OpenLogic();
   ASSERT_TRUE(window);
   // nCS0 low for 0-1, nCS1 low for 6-7; RD where A0.
-  Write(window, "ADDRESS A0 A1 A2\nDATA nCS0 nCS1 RD D3 D4 D5 D6 D7\n"
+  Write(window, "ADDRESS A0 A1 A2\nDATA nCS0 nCS1 RD D3 D4 D5 D6 D7\nFIELD sel = [A2..A1]\n"
                 "/nCS0 = /A2 * /A1\n/nCS1 = A2 * A1\nRD = A0\n"
                 "D3 = 0\nD4 = 0\nD5 = 0\nD6 = 0\nD7 = 0\n");
   window->Apply();
@@ -497,6 +497,7 @@ TEST_F(LogicTest, TruthTableRowsHeadersAndFilterCounts) {
       {"/nCS0 + /nCS1", {0, 1, 6, 7}, "4 de 8 linhas"},
       {"RD $ A2", {1, 3, 4, 6}, "4 de 8 linhas"},
       {"D7", {}, "0 de 8 linhas"},
+      {"sel:[1..2] * /A0", {2, 4}, "2 de 8 linhas"},
       {"  ", {0, 1, 2, 3, 4, 5, 6, 7}, "8 linhas"},
   };
   for (const FilterCase& test : filters) {
