@@ -93,7 +93,10 @@ constexpr const char* kLogicRules =
     "Um PLA do espresso (.i .o .ilb .ob .p .type f|fd|fr|fdr .e) é reconhecido pelo\n"
     "conteúdo: a primeira coluna é a linha de endereço mais alta, a primeira saída o bit\n"
     "mais alto; pontos don't-care recebem o valor vazio.\n"
-    "Erros: ARQUIVO:LINHA:COLUNA: motivo, e nada é escrito.\n";
+    "Erros: ARQUIVO:LINHA:COLUNA: motivo, e nada é escrito.\n"
+    "Com -f ihex sai Intel HEX, com -f srec Motorola S-record (registros de 16 bytes,\n"
+    "linhas com CR LF), a partir do endereço de --offset. Com -o - a saída vai para a\n"
+    "saída padrão, que não pode ser um terminal.\n";
 
 constexpr const char* kEquationsRules =
     "Escreve na saída padrão uma descrição que logic transforma de volta na mesma\n"
@@ -478,7 +481,7 @@ struct TCommandLine {
         ->required();
     logicCommand->add_flag("--info", logic.build.info,
                            "Mostra tamanho, somas e CRC-32 da imagem gravada na saída de erro");
-    logicCommand->footer(std::string(kLogicRules) + kBuildRules + "\n" + kExitCodes);
+    logicCommand->footer(std::string(kLogicRules) + "\n" + kExitCodes);
 
     equationsCommand = AddCommand(app, "equations",
                                   "Mostra as equações mínimas de cada bit de uma imagem");

@@ -419,6 +419,7 @@ TNamesResult ReadNames(std::string_view text) {
 
 std::vector<std::uint64_t> TFilter::Rows(std::span<const std::uint8_t> image) const {
   const std::size_t words = std::max<std::size_t>(1, (image.size() + 63) / 64);
+  if (steps_.empty()) return std::vector<std::uint64_t>(words); // never compiled: no row
   std::vector<std::vector<std::uint64_t>> data(kMaxDataBits);
   for (int b = 0; b < kMaxDataBits; ++b) {
     if ((dataUsed_ >> b) & 1) data[static_cast<std::size_t>(b)] = DataColumn(image, b, words);

@@ -70,7 +70,10 @@ public:
       const char c = text_[at_];
       const TWhere where = Here();
       if (c == '\n') {
-        tokens.push_back({TTok::tkNewline, text_.substr(at_, 1), where});
+        // Blank lines cost nothing: one line end stands for a run of them.
+        if (tokens.empty() || tokens.back().kind != TTok::tkNewline) {
+          tokens.push_back({TTok::tkNewline, text_.substr(at_, 1), where});
+        }
         NewLine();
         continue;
       }

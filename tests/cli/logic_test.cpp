@@ -16,7 +16,7 @@ namespace {
 
 using namespace prombin::test;
 
-// The issue's decoder, 512 × 8; D0 active-low.
+// An I/O decoder in a 512 × 8 PROM; D0 active-low.
 const char* const kDecoder =
     "; an I/O decoder in a 512 x 8 PROM\n"
     "CHIP 74S474\n"
@@ -63,6 +63,24 @@ TEST_F(CliTest, LogicWritesTheImageOfADescription) {
   const TRun taken = Run({"logic", "dec.txt", "--fill", "00", "-o", "taken.bin"});
   EXPECT_EQ(taken.code, 3);
   EXPECT_EQ(ReadAll(Path("taken.bin")), "keep");
+}
+
+// As build writes them: srec_cat reads the HEX and S-records back to the image.
+TEST_F(CliTest, LogicWritesHexAndSRecordsAtAnOffset) {
+  if (!HaveSrecCat()) GTEST_SKIP() << "srec_cat (package srecord) is not installed";
+  WriteAll(Path("dec.txt"), kDecoder);
+  for (const std::string format : {"ihex", "srec"}) {
+    SCOPED_TRACE(format);
+    const TRun run = Run({"logic", "dec.txt", "--fill", "00", "-f", format, "--offset", "0x1000",
+                          "-o", "out." + format});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string command = "srec_cat \"" + Path("out." + format).string() + "\" " +
+                                (format == "ihex" ? "-intel" : "-motorola") +
+                                " -offset -0x1000 -o \"" + Path(format + ".bin").string() +
+                                "\" -binary" + kNoOutput;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(Hex(ReadAll(Path(format + ".bin"))), Hex(DecoderImage(0x00)));
+  }
 }
 
 TEST_F(CliTest, LogicTakesTheBlankFromThePartOrFill) {
@@ -140,6 +158,22 @@ TEST_F(CliTest, EquationsReadBackToTheSameImage) {
       << named.out;
   EXPECT_NE(named.out.find("\nnCS1 = 0 ; mínimo\n"), std::string::npos) << named.out;
   EXPECT_NE(named.out.find("\nD7 = 1 ; mínimo\n"), std::string::npos) << named.out;
+}
+
+// A 4-bit part's dump with the word in both halves (replicate): the low half is the chip's.
+TEST_F(CliTest, EquationsOfAFourBitPartReadTheLowHalf) {
+  std::string image = RandomImage(256, 6, 0x0F);
+  std::string replicated = image;
+  for (char& byte : replicated) byte = static_cast<char>(byte * 0x11);
+  WriteAll(Path("dump.bin"), replicated);
+  const TRun equations = Run({"equations", "dump.bin", "--device", "82S129"});
+  ASSERT_EQ(equations.code, 0) << equations.err;
+  EXPECT_EQ(equations.err, "prombin-cli: aviso: dump.bin tem bytes com a metade alta diferente de 0; "
+                           "numa peça de 4 bits só a metade baixa conta\n");
+  EXPECT_NE(equations.out.find("\nDATA D0 D1 D2 D3\n"), std::string::npos) << equations.out;
+  const TRun logic = Run({"logic", "-", "-o", "-"}, equations.out);
+  ASSERT_EQ(logic.code, 0) << logic.err;
+  EXPECT_EQ(logic.out, image);
 }
 
 TEST_F(CliTest, EquationsRefuseImagesOfNoPartsSize) {

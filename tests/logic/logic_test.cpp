@@ -272,13 +272,19 @@ TEST(LogicLanguage, LongChainsNeedNoDeepStack) {
 
 // Past the bounds on terms and symbols: a fault, before the memory it would take.
 TEST(LogicLanguage, BoundsOnTermsAndSymbols) {
-  std::string terms = "ADDRESS A0\nD0 = A0";
-  for (std::size_t i = 0; i < kMaxTerms; ++i) terms += i % 500 == 0 ? "\n + A0" : " + A0";
+  // Lines of 1,000 operators and names each; an operator at the end continues the statement.
+  const auto lines = [](const std::string& pair, std::size_t pairs) {
+    std::string line;
+    for (int i = 0; i < 1000; ++i) line += pair;
+    std::string text = "ADDRESS A\nD0 = A";
+    for (std::size_t i = 0; i < pairs / 1000 + 1; ++i) text += line + "\n";
+    return text;
+  };
+  const std::string terms = lines("+A", kMaxTerms);
   const TReadResult manyTerms = ReadDescription(terms, {}, {});
   ASSERT_FALSE(manyTerms.ok);
   EXPECT_EQ(manyTerms.fault.message, "termos demais numa equação (mais de 524288)");
-  std::string symbols = "ADDRESS A0\nD0 = A0";
-  for (std::size_t i = 0; i < kMaxSymbols / 2; ++i) symbols += i % 500 == 0 ? "\n * A0" : " * A0";
+  const std::string symbols = lines("*A", kMaxSymbols / 2);
   const TReadResult manySymbols = ReadDescription(symbols, {}, {});
   ASSERT_FALSE(manySymbols.ok);
   EXPECT_EQ(manySymbols.fault.message.rfind("descrição grande demais", 0), 0u);
@@ -327,6 +333,7 @@ TEST(LogicFilter, DataNamesStandForTheImagesBits) {
   EXPECT_EQ(CompileFilter("1", names).filter.Rows(std::span(image).first(3)),
             std::vector<std::uint64_t>{7});
   EXPECT_EQ(few.size(), 8u);
+  EXPECT_EQ(TFilter().Rows(image), std::vector<std::uint64_t>(8));
   const TFilterResult bad = CompileFilter("nCS0 * Z", names);
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(bad.fault.column, 8u);
