@@ -17,8 +17,8 @@ using TRows = std::vector<std::vector<int>>;  // each row's columns (global ids)
 // columns that lost rows are checked again.
 class TGreedy {
  public:
-  TGreedy(const TCoverProblem& problem, const TRows& rows)
-      : Problem(problem), RowCols(rows), ColRows(problem.columnRows.size()),
+  TGreedy(const TCoverProblem& problem, const TRows& rows, const std::atomic<bool>* cancel)
+      : Problem(problem), Cancel(cancel), RowCols(rows), ColRows(problem.columnRows.size()),
         RowLen(rows.size()), ColLen(problem.columnRows.size(), 0),
         RowAlive(rows.size(), 1), ColAlive(problem.columnRows.size(), 0),
         RowMark(rows.size(), 0), ColMark(problem.columnRows.size(), 0),
@@ -37,10 +37,11 @@ class TGreedy {
     }
   }
 
-  // The columns taken, appended to chosen; returns their cost.
+  // The columns taken, appended to chosen; returns their cost, or -1 when cancelled.
   std::int64_t Run(std::vector<int>& chosen) {
     std::int64_t cost = 0;
-    for (;;) {
+    for (std::uint32_t turn = 1;; ++turn) {
+      if (turn % 1024 == 0 && Cancel && Cancel->load(std::memory_order_relaxed)) return -1;
       while (!Essential.empty() || !DirtyRows.empty() || !DirtyCols.empty()) {
         if (!Essential.empty()) {
           const int r = Essential.back();
@@ -161,6 +162,7 @@ class TGreedy {
   }
 
   const TCoverProblem& Problem;
+  const std::atomic<bool>* Cancel;
   TRows RowCols;
   TRows ColRows;
   std::vector<int> RowLen, ColLen;
@@ -347,10 +349,12 @@ class TSolver {
   }
 
   void Greedy(const TRows& rows, std::vector<int> chosen, std::int64_t cost) {
-    TGreedy greedy(Problem, rows);
+    TGreedy greedy(Problem, rows, Cancel);
     const std::size_t from = chosen.size();
-    cost += greedy.Run(chosen);
+    const std::int64_t taken = greedy.Run(chosen);
     Spent += greedy.Spent;
+    if (taken < 0) return;
+    cost += taken;
     // Early choices can be left redundant by later ones: drop them, last taken first kept.
     std::vector<int> times(Problem.rows, 0);
     for (const int c : chosen)

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 using namespace prombin::logic;
 
@@ -247,6 +249,20 @@ TEST(Minimise, CancelledStillCorrect) {
     EXPECT_EQ(Check(fn, cover), "");
     EXPECT_FALSE(cover.exact);
   }
+}
+
+TEST(Minimise, CancelledMidwayStillCorrect) {
+  // Whenever the flag is seen, the cover must hold.
+  const TFunction fn = Random(16, 13, 50, 0);
+  std::atomic<bool> cancel{false};
+  std::thread stop([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cancel = true;
+  });
+  const TCover cover = Minimise(fn.on, fn.dc, fn.inputs, &cancel);
+  stop.join();
+  EXPECT_EQ(Check(fn, cover), "");
+  EXPECT_FALSE(cover.exact);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 # espresso binary, espresso's term count for each into counts.txt:
 #   python3 make_fixtures.py /path/to/espresso
 # Column j of a PLA input is input j (address bit j).
-import random, subprocess, sys
+import os, random, subprocess, sys
+
+espresso = os.path.abspath(sys.argv[1])
+os.chdir(os.path.dirname(os.path.abspath(__file__)))
 
 # Large functions as disjoint cubes, split on the highest input until constant.
 def write_cubes(name, n, value):
@@ -58,6 +61,6 @@ names.append(write("prime7", 7, lambda a: "1" if a > 1 and all(a % d for d in ra
 
 with open("counts.txt", "w") as f:
     for name in names:
-        out = subprocess.run([sys.argv[1], name + ".pla"], capture_output=True, text=True, check=True).stdout
+        out = subprocess.run([espresso, name + ".pla"], capture_output=True, text=True, check=True).stdout
         terms = next(int(line.split()[1]) for line in out.splitlines() if line.startswith(".p"))
         f.write(f"{name} {terms}\n")
