@@ -524,6 +524,9 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     for (const int c : solution.columns) result.cubes.push_back(found[c]);
     result.exact = solution.optimal;
   }
+  // The cover a bounded search leaves is polished by espresso's loop: it moves
+  // whole cubes, where the cover search only picks among the primes.
+  if (!result.exact) Improve(space, result.cubes, onSet, allowed, cancel);
   return result;
 }
 
