@@ -1,11 +1,11 @@
 #include "logic/minimise.h"
 
-#include "logic/minimise_cover.h"
-
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "logic/minimise_cover.h"
 
 namespace prombin::logic {
 namespace {
@@ -41,7 +41,8 @@ bool Cancelled(const std::atomic<bool>* cancel) {
 
 struct TSpace {
   explicit TSpace(int inputs)
-      : N(inputs), Words(TruthWords(inputs)),
+      : N(inputs),
+        Words(TruthWords(inputs)),
         Valid(inputs >= 6 ? ~std::uint64_t{0} : (std::uint64_t{1} << (1u << inputs)) - 1),
         Full(inputs == 0 ? 0 : static_cast<std::uint32_t>((std::uint64_t{1} << inputs) - 1)) {}
 
@@ -148,7 +149,8 @@ TWords Isop(std::span<const std::uint64_t> l, std::span<const std::uint64_t> u, 
   const std::size_t half = size / 2;
   const auto l0 = l.first(half), l1 = l.last(half), u0 = u.first(half), u1 = u.last(half);
   TWords result(size);
-  if (std::equal(l0.begin(), l0.end(), l1.begin()) && std::equal(u0.begin(), u0.end(), u1.begin())) {
+  if (std::equal(l0.begin(), l0.end(), l1.begin()) &&
+      std::equal(u0.begin(), u0.end(), u1.begin())) {
     const TWords r = Isop(l0, u0, v - 1, out);
     std::copy(r.begin(), r.end(), result.begin());
     std::copy(r.begin(), r.end(), result.begin() + static_cast<std::ptrdiff_t>(half));
@@ -208,7 +210,8 @@ int Literals(TCube c) { return std::popcount(c.care); }
 void Irredundant(const TSpace& space, std::vector<TCube>& cubes, const TWords& on) {
   std::sort(cubes.begin(), cubes.end(), [](TCube a, TCube b) {
     return Literals(a) != Literals(b) ? Literals(a) > Literals(b)
-                                      : a.care != b.care ? a.care < b.care : a.value < b.value;
+           : a.care != b.care         ? a.care < b.care
+                                      : a.value < b.value;
   });
   cubes.erase(std::unique(cubes.begin(), cubes.end()), cubes.end());
   std::vector<std::uint32_t> times(space.Words * 64, 0);
@@ -238,9 +241,12 @@ class TPrimes {
  public:
   TPrimes(const TSpace& space, const TWords& allowed, const TWords& want,
           const std::atomic<bool>* cancel)
-      : Space(space), Want(want), Cancel(cancel),
+      : Space(space),
+        Want(want),
+        Cancel(cancel),
         Levels(static_cast<std::size_t>(space.N) + 1, TWords(space.Words)),
-        Scratch(space.Words), Covered(space.Words) {
+        Scratch(space.Words),
+        Covered(space.Words) {
     Levels[0] = allowed;
   }
 
@@ -264,7 +270,8 @@ class TPrimes {
     const std::uint32_t care = Space.Full & ~freed;
     const bool ok = Space.ForWords(anchor, [&](std::size_t w, std::uint64_t m) {
       for (std::uint64_t bits = in[w] & ~Covered[w] & m; bits != 0; bits &= bits - 1) {
-        const auto x = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+        const auto x =
+            static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
         const TCube prime{care, x};
         if (!Space.Meets(prime, Want)) continue;
         if (Found.size() >= kMaxPrimes) return false;
@@ -321,7 +328,8 @@ bool ConsensusPrimes(std::vector<TCube> cubes, std::vector<TCube>& primes,
       const std::uint32_t care = (a.care | b.care) & ~clash;
       const TCube c{care, ((a.value & a.care) | (b.value & b.care)) & care};
       bool absorbed = false;
-      for (std::size_t k = 0; k < cubes.size() && !absorbed; ++k) absorbed = alive[k] && inside(c, cubes[k]);
+      for (std::size_t k = 0; k < cubes.size() && !absorbed; ++k)
+        absorbed = alive[k] && inside(c, cubes[k]);
       steps += static_cast<std::int64_t>(cubes.size());
       if (absorbed) continue;
       for (std::size_t k = 0; k < cubes.size(); ++k)
@@ -332,7 +340,8 @@ bool ConsensusPrimes(std::vector<TCube> cubes, std::vector<TCube>& primes,
       cubes.push_back(c);
       alive.push_back(1);
       work.push_back(cubes.size() - 1);
-      if (++count > kMaxConsensusPrimes || steps > kConsensusWork || Cancelled(cancel)) return false;
+      if (++count > kMaxConsensusPrimes || steps > kConsensusWork || Cancelled(cancel))
+        return false;
     }
   }
   primes.clear();
@@ -383,7 +392,8 @@ void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
     // Reduce, the largest cubes first.
     std::sort(cubes.begin(), cubes.end(), [](TCube a, TCube b) {
       return Literals(a) != Literals(b) ? Literals(a) < Literals(b)
-                                        : a.care != b.care ? a.care < b.care : a.value < b.value;
+             : a.care != b.care         ? a.care < b.care
+                                        : a.value < b.value;
     });
     std::vector<TCube> reduced;
     reduced.reserve(cubes.size());
@@ -423,7 +433,8 @@ void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
 
 TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t> dc, int inputs,
                 const std::atomic<bool>* cancel) {
-  if (inputs < 0 || inputs > kMaxInputs) throw std::invalid_argument("Minimise: inputs out of range");
+  if (inputs < 0 || inputs > kMaxInputs)
+    throw std::invalid_argument("Minimise: inputs out of range");
   const TSpace space(inputs);
   if (on.size() != space.Words || (!dc.empty() && dc.size() != space.Words))
     throw std::invalid_argument("Minimise: truth table of the wrong size");
@@ -489,7 +500,8 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
   if (inputs > kCheapPrimeInputs) {
     std::vector<TCube> whole;
     Isop(allowed, allowed, inputs, whole);
-    haveAll = whole.size() <= kMaxConsensusStart && ConsensusPrimes(std::move(whole), found, cancel);
+    haveAll =
+        whole.size() <= kMaxConsensusStart && ConsensusPrimes(std::move(whole), found, cancel);
     if (haveAll) std::erase_if(found, [&](TCube p) { return !space.Meets(p, rest); });
   }
   if (!haveAll) {
@@ -517,7 +529,8 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     problem.columnRows.push_back(std::move(rows));
     problem.cost.push_back(kTermCost + Literals(p));
   }
-  const detail::TCoverSolution solution = detail::SolveCover(problem, inputs <= 8 ? kSmallCoverWork : kCoverWork, cancel);
+  const detail::TCoverSolution solution =
+      detail::SolveCover(problem, inputs <= 8 ? kSmallCoverWork : kCoverWork, cancel);
   if (solution.columns.empty() && problem.rows > 0) return result;
   if (solution.cost <= Cost(others)) {
     result.cubes = essentials;

@@ -18,11 +18,18 @@ using TRows = std::vector<std::vector<int>>;  // each row's columns (global ids)
 class TGreedy {
  public:
   TGreedy(const TCoverProblem& problem, const TRows& rows, const std::atomic<bool>* cancel)
-      : Problem(problem), Cancel(cancel), RowCols(rows), ColRows(problem.columnRows.size()),
-        RowLen(rows.size()), ColLen(problem.columnRows.size(), 0),
-        RowAlive(rows.size(), 1), ColAlive(problem.columnRows.size(), 0),
-        RowMark(rows.size(), 0), ColMark(problem.columnRows.size(), 0),
-        RowQueued(rows.size(), 0), ColQueued(problem.columnRows.size(), 0) {
+      : Problem(problem),
+        Cancel(cancel),
+        RowCols(rows),
+        ColRows(problem.columnRows.size()),
+        RowLen(rows.size()),
+        ColLen(problem.columnRows.size(), 0),
+        RowAlive(rows.size(), 1),
+        ColAlive(problem.columnRows.size(), 0),
+        RowMark(rows.size(), 0),
+        ColMark(problem.columnRows.size(), 0),
+        RowQueued(rows.size(), 0),
+        ColQueued(problem.columnRows.size(), 0) {
     Left = rows.size();
     for (std::size_t r = 0; r < rows.size(); ++r) {
       RowLen[r] = static_cast<int>(rows[r].size());
@@ -175,8 +182,11 @@ class TGreedy {
 class TSolver {
  public:
   TSolver(const TCoverProblem& problem, std::int64_t work, const std::atomic<bool>* cancel)
-      : Problem(problem), Work(work), Cancel(cancel),
-        Local(problem.columnRows.size(), -1), Mark(problem.columnRows.size(), 0) {}
+      : Problem(problem),
+        Work(work),
+        Cancel(cancel),
+        Local(problem.columnRows.size(), -1),
+        Mark(problem.columnRows.size(), 0) {}
 
   TCoverSolution Solve() {
     TRows rows(Problem.rows);
@@ -279,7 +289,8 @@ class TSolver {
         for (const int other : ColumnRows[Local[pivot]]) {
           if (other == r || rowGone[other] || rows[other].size() < rows[r].size()) continue;
           Spent += static_cast<std::int64_t>(rows[r].size());
-          if (std::includes(rows[other].begin(), rows[other].end(), rows[r].begin(), rows[r].end())) {
+          if (std::includes(rows[other].begin(), rows[other].end(), rows[r].begin(),
+                            rows[r].end())) {
             rowGone[other] = 1;
             removed = true;
           }
@@ -333,7 +344,10 @@ class TSolver {
     for (const int r : order) {
       bool free = true;
       for (const int c : rows[r])
-        if (Mark[c]) { free = false; break; }
+        if (Mark[c]) {
+          free = false;
+          break;
+        }
       if (!free) continue;
       std::int64_t cheapest = std::numeric_limits<std::int64_t>::max();
       for (const int c : rows[r]) {
@@ -415,7 +429,10 @@ class TSolver {
           if (std::find(branch.begin(), branch.begin() + static_cast<std::ptrdiff_t>(i), x) ==
               branch.begin() + static_cast<std::ptrdiff_t>(i))
             kept.push_back(x);
-        if (kept.empty()) { feasible = false; break; }
+        if (kept.empty()) {
+          feasible = false;
+          break;
+        }
         next.push_back(std::move(kept));
       }
       if (!feasible) break;  // later branches exclude still more columns

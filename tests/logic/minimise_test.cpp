@@ -109,16 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
         TCorrectCase{"One0", [] { return Make(0, [](auto) { return '1'; }); }},
         TCorrectCase{"Zero9", [] { return Make(9, [](auto) { return '0'; }); }},
         TCorrectCase{"OnlyDontCares", [] { return Make(7, [](auto) { return '-'; }); }},
-        TCorrectCase{"OnePoint1", [] { return Make(1, [](auto a) { return a == 1 ? '1' : '0'; }); }},
-        TCorrectCase{"OnePoint16", [] { return Make(16, [](auto a) { return a == 0xBEEF ? '1' : '0'; }); }},
-        TCorrectCase{"AllButOne20", [] { return Make(20, [](auto a) { return a == 0x5A5A5 ? '0' : '1'; }); }},
-        TCorrectCase{"Parity12", [] { return Make(12, [](auto a) { return Parity(a) ? '1' : '0'; }); }},
+        TCorrectCase{"OnePoint1",
+                     [] { return Make(1, [](auto a) { return a == 1 ? '1' : '0'; }); }},
+        TCorrectCase{"OnePoint16",
+                     [] { return Make(16, [](auto a) { return a == 0xBEEF ? '1' : '0'; }); }},
+        TCorrectCase{"AllButOne20",
+                     [] { return Make(20, [](auto a) { return a == 0x5A5A5 ? '0' : '1'; }); }},
+        TCorrectCase{"Parity12",
+                     [] { return Make(12, [](auto a) { return Parity(a) ? '1' : '0'; }); }},
         TCorrectCase{"ParityWithDc8",
-                     [] { return Make(8, [](auto a) { return a % 5 == 0 ? '-' : Parity(a) ? '1' : '0'; }); }},
+                     [] {
+                       return Make(8, [](auto a) {
+                         return a % 5 == 0 ? '-' : Parity(a) ? '1' : '0';
+                       });
+                     }},
         TCorrectCase{"Decoder20",
                      [] {
                        return Make(20, [](auto a) {
-                         return (a >> 16) == 0xA || (a & 0xF00F0) == 0x30010 || (a % 4096) == 7 ? '1' : '0';
+                         return (a >> 16) == 0xA || (a & 0xF00F0) == 0x30010 || (a % 4096) == 7
+                                    ? '1'
+                                    : '0';
                        });
                      }},
         TCorrectCase{"Random3", [] { return Random(3, 1, 50, 0); }},
@@ -130,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCorrectCase{"Random13", [] { return Random(13, 7, 50, 0); }},
         TCorrectCase{"Random16Sparse", [] { return Random(16, 8, 3, 1); }},
         TCorrectCase{"Random17", [] { return Random(17, 9, 50, 0); }},
-        TCorrectCase{"Threshold14", [] { return Make(14, [](auto a) { return std::popcount(a) >= 8 ? '1' : '0'; }); }}),
+        TCorrectCase{
+            "Threshold14",
+            [] { return Make(14, [](auto a) { return std::popcount(a) >= 8 ? '1' : '0'; }); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TExactCase {
@@ -167,20 +179,19 @@ std::vector<std::uint32_t> ParityPoints(int inputs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Known, MinimiseExact,
-    testing::Values(
-        TExactCase{"Empty", 4, {}, {}, 0, 0},
-        TExactCase{"Tautology", 3, {0, 1, 2, 3, 4, 5, 6, 7}, {}, 1, 0},
-        TExactCase{"DontCaresMakeItOne", 3, {5}, {0, 1, 2, 3, 4, 6, 7}, 1, 0},
-        TExactCase{"Or3", 3, {1, 2, 3, 4, 5, 6, 7}, {}, 3, 3},
-        TExactCase{"Majority3", 3, {3, 5, 6, 7}, {}, 3, 6},
-        TExactCase{"Cyclic3", 3, {0, 1, 2, 5, 6, 7}, {}, 3, 6},
-        TExactCase{"Cyclic4", 4, {0, 4, 5, 7, 10, 11, 13, 15}, {}, 3, 8},
-        TExactCase{"Xnor4", 4, {0, 2, 5, 7, 8, 10, 13, 15}, {}, 2, 4},
-        TExactCase{"Ten4", 4, {0, 1, 2, 5, 6, 7, 8, 9, 10, 14}, {}, 3, 7},
-        TExactCase{"WithDc4", 4, {4, 8, 10, 11, 12, 15}, {9, 14}, 3, 7},
-        TExactCase{"WithDc4b", 4, {2, 3, 7, 9, 11, 13}, {1, 10, 15}, 3, 6},
-        TExactCase{"Parity4", 4, ParityPoints(4), {}, 8, 32},
-        TExactCase{"Parity10", 10, ParityPoints(10), {}, 512, 5120}),
+    testing::Values(TExactCase{"Empty", 4, {}, {}, 0, 0},
+                    TExactCase{"Tautology", 3, {0, 1, 2, 3, 4, 5, 6, 7}, {}, 1, 0},
+                    TExactCase{"DontCaresMakeItOne", 3, {5}, {0, 1, 2, 3, 4, 6, 7}, 1, 0},
+                    TExactCase{"Or3", 3, {1, 2, 3, 4, 5, 6, 7}, {}, 3, 3},
+                    TExactCase{"Majority3", 3, {3, 5, 6, 7}, {}, 3, 6},
+                    TExactCase{"Cyclic3", 3, {0, 1, 2, 5, 6, 7}, {}, 3, 6},
+                    TExactCase{"Cyclic4", 4, {0, 4, 5, 7, 10, 11, 13, 15}, {}, 3, 8},
+                    TExactCase{"Xnor4", 4, {0, 2, 5, 7, 8, 10, 13, 15}, {}, 2, 4},
+                    TExactCase{"Ten4", 4, {0, 1, 2, 5, 6, 7, 8, 9, 10, 14}, {}, 3, 7},
+                    TExactCase{"WithDc4", 4, {4, 8, 10, 11, 12, 15}, {9, 14}, 3, 7},
+                    TExactCase{"WithDc4b", 4, {2, 3, 7, 9, 11, 13}, {1, 10, 15}, 3, 6},
+                    TExactCase{"Parity4", 4, ParityPoints(4), {}, 8, 32},
+                    TExactCase{"Parity10", 10, ParityPoints(10), {}, 512, 5120}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // PLA files with espresso's term count for each (see espresso/README).
