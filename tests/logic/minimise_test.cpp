@@ -194,15 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TExactCase{"Parity10", 10, ParityPoints(10), {}, 512, 5120}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// PLA files with espresso's term count for each (see espresso/README).
+// PLA files with espresso's term counts for each (see espresso/README).
 TEST(MinimiseVsEspresso, NoMoreTermsThanEspresso) {
   const std::string folder = PROMBIN_ESPRESSO_FIXTURES;
   std::ifstream counts(folder + "/counts.txt");
   ASSERT_TRUE(counts) << folder;
-  std::string name;
+  std::string name, minimum;
   std::size_t espresso = 0;
   int files = 0;
-  while (counts >> name >> espresso) {
+  while (counts >> name >> espresso >> minimum) {
     SCOPED_TRACE(name);
     std::ifstream pla(folder + "/" + name + ".pla");
     ASSERT_TRUE(pla);
@@ -229,6 +229,13 @@ TEST(MinimiseVsEspresso, NoMoreTermsThanEspresso) {
     const TCover cover = Minimise(fn.on, fn.dc, fn.inputs);
     EXPECT_EQ(Check(fn, cover), "");
     EXPECT_LE(cover.cubes.size(), espresso);
+    // espresso -Dexact's minimum, where it has one: never beaten, and met when we say exact.
+    if (minimum != "-") {
+      EXPECT_GE(cover.cubes.size(), std::stoul(minimum));
+      if (cover.exact) {
+        EXPECT_EQ(cover.cubes.size(), std::stoul(minimum));
+      }
+    }
     ++files;
   }
   EXPECT_GE(files, 20);
