@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "logic/minimise_cover.h"
 
@@ -22,8 +21,8 @@ constexpr std::int64_t kTermCost = std::int64_t{1} << 26;
 
 // Bounds of the exact path, in word operations and matrix entries; counted, not
 // timed, so a result never depends on the machine.
-constexpr int kMaxExactInputs = 16;
-constexpr std::int64_t kPrimeWork = std::int64_t{1} << 27;
+constexpr int kMaxExactInputs = 17;
+constexpr std::int64_t kPrimeWork = std::int64_t{1} << 28;
 constexpr std::size_t kMaxPrimes = 200000;
 constexpr int kCheapPrimeInputs = 12;
 constexpr std::size_t kMaxConsensusStart = 256;

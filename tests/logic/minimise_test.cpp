@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCorrectCase{"Random11Dc", [] { return Random(11, 6, 45, 10); }},
         TCorrectCase{"Random13", [] { return Random(13, 7, 50, 0); }},
         TCorrectCase{"Random16Sparse", [] { return Random(16, 8, 3, 1); }},
-        TCorrectCase{"Random17", [] { return Random(17, 9, 50, 0); }},
+        TCorrectCase{"Random18", [] { return Random(18, 9, 10, 5); }},
         TCorrectCase{
             "Threshold14",
             [] { return Make(14, [](auto a) { return std::popcount(a) >= 8 ? '1' : '0'; }); }}),
