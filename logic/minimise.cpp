@@ -360,7 +360,8 @@ std::int64_t Cost(const std::vector<TCube>& cubes) {
 // alone cover (so that they may fall away), drop what became redundant; while
 // the cover gets cheaper.
 void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
-             const TWords& allowed, const std::atomic<bool>* cancel) {
+             const TWords& allowed, const std::atomic<bool>* cancel,
+             std::vector<TCube>* pool = nullptr) {
   std::vector<std::uint32_t> times(space.Words * 64, 0);
   TWords once(space.Words, 0);  // on points covered by exactly one cube
   auto each = [&](TCube c, auto&& f) {
@@ -416,6 +417,7 @@ void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
     for (TCube& c : reduced) {
       add(c, -1);
       c = Expand(space, c, allowed, once);
+      if (pool) pool->push_back(c);
       add(c, +1);
     }
     cubes = std::move(reduced);
@@ -426,6 +428,36 @@ void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
     kept = cubes;
   }
   cubes = std::move(kept);
+}
+
+// The cheapest cover of the points of rest by candidates (each meeting rest),
+// appended to chosen. False when the problem is over the bounds or cancelled.
+bool CoverBy(const TSpace& space, const TWords& rest, const std::vector<TCube>& candidates,
+             std::int64_t work, const std::atomic<bool>* cancel, std::vector<TCube>& chosen,
+             bool& optimal) {
+  std::vector<std::int32_t> rowOf(space.Words * 64, -1);
+  detail::TCoverProblem problem;
+  for (std::size_t w = 0; w < space.Words; ++w)
+    for (std::uint64_t bits = rest[w]; bits != 0; bits &= bits - 1)
+      rowOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = problem.rows++;
+  std::int64_t entries = 0;
+  for (const TCube p : candidates) {
+    std::vector<int> rows;
+    space.ForWords(p, [&](std::size_t w, std::uint64_t m) {
+      for (std::uint64_t bits = rest[w] & m; bits != 0; bits &= bits - 1)
+        rows.push_back(rowOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+      return true;
+    });
+    entries += static_cast<std::int64_t>(rows.size());
+    if (entries > kMaxEntries) return false;
+    problem.columnRows.push_back(std::move(rows));
+    problem.cost.push_back(kTermCost + Literals(p));
+  }
+  const detail::TCoverSolution solution = detail::SolveCover(problem, work, cancel);
+  if (solution.columns.empty() && problem.rows > 0) return false;
+  for (const int c : solution.columns) chosen.push_back(candidates[c]);
+  optimal = solution.optimal;
+  return true;
 }
 
 }  // namespace
@@ -483,17 +515,33 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     return result;
   }
   if (Cancelled(cancel)) return result;
-  auto heuristic = [&] {
-    Improve(space, result.cubes, onSet, allowed, cancel);
-    return result;
-  };
 
-  // The on points the essentials leave, and every prime that holds one of them.
+  // The on points the essentials leave.
   TWords rest = onSet;
   for (const TCube c : essentials)
     space.ForWords(c, [&](std::size_t w, std::uint64_t m) { return rest[w] &= ~m, true; });
-  // Up to 12 inputs the bit-parallel generation is cheap whatever the function;
-  // past that, few primes come by consensus at any size, many small ones bit-parallel.
+
+  // Past the bounds of the exact path: espresso's loop, then the best cover
+  // among every prime it met.
+  auto heuristic = [&] {
+    std::vector<TCube> pool = result.cubes;
+    Improve(space, result.cubes, onSet, allowed, cancel, &pool);
+    std::sort(pool.begin(), pool.end(), [](TCube a, TCube b) {
+      return a.care != b.care ? a.care < b.care : a.value < b.value;
+    });
+    pool.erase(std::unique(pool.begin(), pool.end()), pool.end());
+    std::erase_if(pool, [&](TCube p) { return !space.Meets(p, rest); });
+    std::vector<TCube> chosen = essentials;
+    bool optimal = false;
+    if (!Cancelled(cancel) && CoverBy(space, rest, pool, kCoverWork, cancel, chosen, optimal) &&
+        Cost(chosen) < Cost(result.cubes))
+      result.cubes = std::move(chosen);
+    return result;
+  };
+
+  // Every prime that holds one of them. Up to 12 inputs the bit-parallel
+  // generation is cheap whatever the function; past that, few primes come by
+  // consensus at any size, many small ones bit-parallel.
   std::vector<TCube> found;
   bool haveAll = false;
   if (inputs > kCheapPrimeInputs) {
@@ -510,31 +558,14 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     found = std::move(primes.Found);
   }
 
-  std::vector<std::int32_t> rowOf(space.Words * 64, -1);
-  detail::TCoverProblem problem;
-  for (std::size_t w = 0; w < space.Words; ++w)
-    for (std::uint64_t bits = rest[w]; bits != 0; bits &= bits - 1)
-      rowOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = problem.rows++;
-  std::int64_t entries = 0;
-  for (const TCube p : found) {
-    std::vector<int> rows;
-    space.ForWords(p, [&](std::size_t w, std::uint64_t m) {
-      for (std::uint64_t bits = rest[w] & m; bits != 0; bits &= bits - 1)
-        rows.push_back(rowOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
-      return true;
-    });
-    entries += static_cast<std::int64_t>(rows.size());
-    if (entries > kMaxEntries) return heuristic();
-    problem.columnRows.push_back(std::move(rows));
-    problem.cost.push_back(kTermCost + Literals(p));
-  }
-  const detail::TCoverSolution solution =
-      detail::SolveCover(problem, inputs <= 8 ? kSmallCoverWork : kCoverWork, cancel);
-  if (solution.columns.empty() && problem.rows > 0) return result;
-  if (solution.cost <= Cost(others)) {
-    result.cubes = essentials;
-    for (const int c : solution.columns) result.cubes.push_back(found[c]);
-    result.exact = solution.optimal;
+  std::vector<TCube> chosen = essentials;
+  bool optimal = false;
+  if (!CoverBy(space, rest, found, inputs <= 8 ? kSmallCoverWork : kCoverWork, cancel, chosen,
+               optimal))
+    return Cancelled(cancel) ? result : heuristic();
+  if (Cost(chosen) <= Cost(result.cubes)) {
+    result.cubes = std::move(chosen);
+    result.exact = optimal;
   }
   // The cover a bounded search leaves is polished by espresso's loop: it moves
   // whole cubes, where the cover search only picks among the primes.
