@@ -100,6 +100,10 @@ TEST_P(MinimiseCorrect, CoversOnAndNothingOff) {
   // With the don't cares read as off, the cover must still hold (on wins over dc).
   const TCover strict = Minimise(fn.on, {}, fn.inputs);
   EXPECT_EQ(Check({fn.inputs, fn.on, std::vector<std::uint64_t>(fn.on.size())}, strict), "");
+  // Points both on and don't care are on.
+  std::vector<std::uint64_t> both = fn.dc;
+  for (std::size_t w = 0; w < both.size(); ++w) both[w] |= fn.on[w];
+  EXPECT_EQ(Check(fn, Minimise(fn.on, both, fn.inputs)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,6 +197,28 @@ INSTANTIATE_TEST_SUITE_P(
                     TExactCase{"Parity4", 4, ParityPoints(4), {}, 8, 32},
                     TExactCase{"Parity10", 10, ParityPoints(10), {}, 512, 5120}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Chip selects over 20 inputs, high except on one or two address blocks: the
+// minimum needs no search past the essentials or a small cover problem.
+TEST(MinimiseExact, ChipSelects20) {
+  const struct {
+    std::function<bool(std::uint32_t)> low;
+    std::size_t terms;
+    int literals;
+  } cases[] = {
+      {[](std::uint32_t a) { return (a >> 16) == 0x5; }, 4, 4},
+      // /(A19 * /A18 + A19 * A18 * A17) = /(A19 * (/A18 + A17)) = /A19 + A18 * /A17.
+      {[](std::uint32_t a) { return (a >> 18) == 2 || (a >> 17) == 7; }, 2, 3},
+  };
+  for (const auto& c : cases) {
+    const TFunction fn = Make(20, [&](std::uint32_t a) { return c.low(a) ? '0' : '1'; });
+    const TCover cover = Minimise(fn.on, fn.dc, fn.inputs);
+    EXPECT_EQ(Check(fn, cover), "");
+    EXPECT_EQ(cover.cubes.size(), c.terms);
+    EXPECT_EQ(Literals(cover), c.literals);
+    EXPECT_TRUE(cover.exact);
+  }
+}
 
 // PLA files with espresso's term counts for each (see espresso/README).
 TEST(MinimiseVsEspresso, NoMoreTermsThanEspresso) {
