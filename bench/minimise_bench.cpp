@@ -7,8 +7,6 @@
 //   minimise_bench --write random SIZE SEED OUT | decoder OUT    the benchmarks' images
 //   minimise_bench --pla IMAGE BIT       one bit of IMAGE as a single-output PLA
 
-#include "logic/minimise.h"
-
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -20,6 +18,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "logic/minimise.h"
 
 using namespace prombin::logic;
 
@@ -123,7 +123,8 @@ TImage Read(const char* path) {
 
 int Write(const TImage& image, const char* path) {
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  file.write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
   return file ? 0 : 1;
 }
 

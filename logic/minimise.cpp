@@ -1,11 +1,10 @@
 #include "logic/minimise.h"
 
-#include "logic/minimise_cover.h"
-
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
-#include <unordered_map>
+
+#include "logic/minimise_cover.h"
 
 namespace prombin::logic {
 namespace {
@@ -22,8 +21,8 @@ constexpr std::int64_t kTermCost = std::int64_t{1} << 26;
 
 // Bounds of the exact path, in word operations and matrix entries; counted, not
 // timed, so a result never depends on the machine.
-constexpr int kMaxExactInputs = 16;
-constexpr std::int64_t kPrimeWork = std::int64_t{1} << 27;
+constexpr int kMaxExactInputs = 17;
+constexpr std::int64_t kPrimeWork = std::int64_t{1} << 28;
 constexpr std::size_t kMaxPrimes = 200000;
 constexpr int kCheapPrimeInputs = 12;
 constexpr std::size_t kMaxConsensusStart = 256;
@@ -41,7 +40,8 @@ bool Cancelled(const std::atomic<bool>* cancel) {
 
 struct TSpace {
   explicit TSpace(int inputs)
-      : N(inputs), Words(TruthWords(inputs)),
+      : N(inputs),
+        Words(TruthWords(inputs)),
         Valid(inputs >= 6 ? ~std::uint64_t{0} : (std::uint64_t{1} << (1u << inputs)) - 1),
         Full(inputs == 0 ? 0 : static_cast<std::uint32_t>((std::uint64_t{1} << inputs) - 1)) {}
 
@@ -148,7 +148,8 @@ TWords Isop(std::span<const std::uint64_t> l, std::span<const std::uint64_t> u, 
   const std::size_t half = size / 2;
   const auto l0 = l.first(half), l1 = l.last(half), u0 = u.first(half), u1 = u.last(half);
   TWords result(size);
-  if (std::equal(l0.begin(), l0.end(), l1.begin()) && std::equal(u0.begin(), u0.end(), u1.begin())) {
+  if (std::equal(l0.begin(), l0.end(), l1.begin()) &&
+      std::equal(u0.begin(), u0.end(), u1.begin())) {
     const TWords r = Isop(l0, u0, v - 1, out);
     std::copy(r.begin(), r.end(), result.begin());
     std::copy(r.begin(), r.end(), result.begin() + static_cast<std::ptrdiff_t>(half));
@@ -208,7 +209,8 @@ int Literals(TCube c) { return std::popcount(c.care); }
 void Irredundant(const TSpace& space, std::vector<TCube>& cubes, const TWords& on) {
   std::sort(cubes.begin(), cubes.end(), [](TCube a, TCube b) {
     return Literals(a) != Literals(b) ? Literals(a) > Literals(b)
-                                      : a.care != b.care ? a.care < b.care : a.value < b.value;
+           : a.care != b.care         ? a.care < b.care
+                                      : a.value < b.value;
   });
   cubes.erase(std::unique(cubes.begin(), cubes.end()), cubes.end());
   std::vector<std::uint32_t> times(space.Words * 64, 0);
@@ -238,9 +240,12 @@ class TPrimes {
  public:
   TPrimes(const TSpace& space, const TWords& allowed, const TWords& want,
           const std::atomic<bool>* cancel)
-      : Space(space), Want(want), Cancel(cancel),
+      : Space(space),
+        Want(want),
+        Cancel(cancel),
         Levels(static_cast<std::size_t>(space.N) + 1, TWords(space.Words)),
-        Scratch(space.Words), Covered(space.Words) {
+        Scratch(space.Words),
+        Covered(space.Words) {
     Levels[0] = allowed;
   }
 
@@ -264,7 +269,8 @@ class TPrimes {
     const std::uint32_t care = Space.Full & ~freed;
     const bool ok = Space.ForWords(anchor, [&](std::size_t w, std::uint64_t m) {
       for (std::uint64_t bits = in[w] & ~Covered[w] & m; bits != 0; bits &= bits - 1) {
-        const auto x = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+        const auto x =
+            static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
         const TCube prime{care, x};
         if (!Space.Meets(prime, Want)) continue;
         if (Found.size() >= kMaxPrimes) return false;
@@ -321,7 +327,8 @@ bool ConsensusPrimes(std::vector<TCube> cubes, std::vector<TCube>& primes,
       const std::uint32_t care = (a.care | b.care) & ~clash;
       const TCube c{care, ((a.value & a.care) | (b.value & b.care)) & care};
       bool absorbed = false;
-      for (std::size_t k = 0; k < cubes.size() && !absorbed; ++k) absorbed = alive[k] && inside(c, cubes[k]);
+      for (std::size_t k = 0; k < cubes.size() && !absorbed; ++k)
+        absorbed = alive[k] && inside(c, cubes[k]);
       steps += static_cast<std::int64_t>(cubes.size());
       if (absorbed) continue;
       for (std::size_t k = 0; k < cubes.size(); ++k)
@@ -332,7 +339,8 @@ bool ConsensusPrimes(std::vector<TCube> cubes, std::vector<TCube>& primes,
       cubes.push_back(c);
       alive.push_back(1);
       work.push_back(cubes.size() - 1);
-      if (++count > kMaxConsensusPrimes || steps > kConsensusWork || Cancelled(cancel)) return false;
+      if (++count > kMaxConsensusPrimes || steps > kConsensusWork || Cancelled(cancel))
+        return false;
     }
   }
   primes.clear();
@@ -352,7 +360,8 @@ std::int64_t Cost(const std::vector<TCube>& cubes) {
 // alone cover (so that they may fall away), drop what became redundant; while
 // the cover gets cheaper.
 void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
-             const TWords& allowed, const std::atomic<bool>* cancel) {
+             const TWords& allowed, const std::atomic<bool>* cancel,
+             std::vector<TCube>* pool = nullptr) {
   std::vector<std::uint32_t> times(space.Words * 64, 0);
   TWords once(space.Words, 0);  // on points covered by exactly one cube
   auto each = [&](TCube c, auto&& f) {
@@ -383,7 +392,8 @@ void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
     // Reduce, the largest cubes first.
     std::sort(cubes.begin(), cubes.end(), [](TCube a, TCube b) {
       return Literals(a) != Literals(b) ? Literals(a) < Literals(b)
-                                        : a.care != b.care ? a.care < b.care : a.value < b.value;
+             : a.care != b.care         ? a.care < b.care
+                                        : a.value < b.value;
     });
     std::vector<TCube> reduced;
     reduced.reserve(cubes.size());
@@ -407,6 +417,7 @@ void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
     for (TCube& c : reduced) {
       add(c, -1);
       c = Expand(space, c, allowed, once);
+      if (pool) pool->push_back(c);
       add(c, +1);
     }
     cubes = std::move(reduced);
@@ -419,11 +430,42 @@ void Improve(const TSpace& space, std::vector<TCube>& cubes, const TWords& on,
   cubes = std::move(kept);
 }
 
+// The cheapest cover of the points of rest by candidates (each meeting rest),
+// appended to chosen. False when the problem is over the bounds or cancelled.
+bool CoverBy(const TSpace& space, const TWords& rest, const std::vector<TCube>& candidates,
+             std::int64_t work, const std::atomic<bool>* cancel, std::vector<TCube>& chosen,
+             bool& optimal) {
+  std::vector<std::int32_t> rowOf(space.Words * 64, -1);
+  detail::TCoverProblem problem;
+  for (std::size_t w = 0; w < space.Words; ++w)
+    for (std::uint64_t bits = rest[w]; bits != 0; bits &= bits - 1)
+      rowOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = problem.rows++;
+  std::int64_t entries = 0;
+  for (const TCube p : candidates) {
+    std::vector<int> rows;
+    space.ForWords(p, [&](std::size_t w, std::uint64_t m) {
+      for (std::uint64_t bits = rest[w] & m; bits != 0; bits &= bits - 1)
+        rows.push_back(rowOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+      return true;
+    });
+    entries += static_cast<std::int64_t>(rows.size());
+    if (entries > kMaxEntries) return false;
+    problem.columnRows.push_back(std::move(rows));
+    problem.cost.push_back(kTermCost + Literals(p));
+  }
+  const detail::TCoverSolution solution = detail::SolveCover(problem, work, cancel);
+  if (solution.columns.empty() && problem.rows > 0) return false;
+  for (const int c : solution.columns) chosen.push_back(candidates[c]);
+  optimal = solution.optimal;
+  return true;
+}
+
 }  // namespace
 
 TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t> dc, int inputs,
                 const std::atomic<bool>* cancel) {
-  if (inputs < 0 || inputs > kMaxInputs) throw std::invalid_argument("Minimise: inputs out of range");
+  if (inputs < 0 || inputs > kMaxInputs)
+    throw std::invalid_argument("Minimise: inputs out of range");
   const TSpace space(inputs);
   if (on.size() != space.Words || (!dc.empty() && dc.size() != space.Words))
     throw std::invalid_argument("Minimise: truth table of the wrong size");
@@ -473,23 +515,40 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     return result;
   }
   if (Cancelled(cancel)) return result;
-  auto heuristic = [&] {
-    Improve(space, result.cubes, onSet, allowed, cancel);
-    return result;
-  };
 
-  // The on points the essentials leave, and every prime that holds one of them.
+  // The on points the essentials leave.
   TWords rest = onSet;
   for (const TCube c : essentials)
     space.ForWords(c, [&](std::size_t w, std::uint64_t m) { return rest[w] &= ~m, true; });
-  // Up to 12 inputs the bit-parallel generation is cheap whatever the function;
-  // past that, few primes come by consensus at any size, many small ones bit-parallel.
+
+  // Past the bounds of the exact path: espresso's loop, then the best cover
+  // among every prime it met.
+  auto heuristic = [&] {
+    std::vector<TCube> pool = result.cubes;
+    Improve(space, result.cubes, onSet, allowed, cancel, &pool);
+    std::sort(pool.begin(), pool.end(), [](TCube a, TCube b) {
+      return a.care != b.care ? a.care < b.care : a.value < b.value;
+    });
+    pool.erase(std::unique(pool.begin(), pool.end()), pool.end());
+    std::erase_if(pool, [&](TCube p) { return !space.Meets(p, rest); });
+    std::vector<TCube> chosen = essentials;
+    bool optimal = false;
+    if (!Cancelled(cancel) && CoverBy(space, rest, pool, kCoverWork, cancel, chosen, optimal) &&
+        Cost(chosen) < Cost(result.cubes))
+      result.cubes = std::move(chosen);
+    return result;
+  };
+
+  // Every prime that holds one of them. Up to 12 inputs the bit-parallel
+  // generation is cheap whatever the function; past that, few primes come by
+  // consensus at any size, many small ones bit-parallel.
   std::vector<TCube> found;
   bool haveAll = false;
   if (inputs > kCheapPrimeInputs) {
     std::vector<TCube> whole;
     Isop(allowed, allowed, inputs, whole);
-    haveAll = whole.size() <= kMaxConsensusStart && ConsensusPrimes(std::move(whole), found, cancel);
+    haveAll =
+        whole.size() <= kMaxConsensusStart && ConsensusPrimes(std::move(whole), found, cancel);
     if (haveAll) std::erase_if(found, [&](TCube p) { return !space.Meets(p, rest); });
   }
   if (!haveAll) {
@@ -499,31 +558,18 @@ TCover Minimise(std::span<const std::uint64_t> on, std::span<const std::uint64_t
     found = std::move(primes.Found);
   }
 
-  std::vector<std::int32_t> rowOf(space.Words * 64, -1);
-  detail::TCoverProblem problem;
-  for (std::size_t w = 0; w < space.Words; ++w)
-    for (std::uint64_t bits = rest[w]; bits != 0; bits &= bits - 1)
-      rowOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = problem.rows++;
-  std::int64_t entries = 0;
-  for (const TCube p : found) {
-    std::vector<int> rows;
-    space.ForWords(p, [&](std::size_t w, std::uint64_t m) {
-      for (std::uint64_t bits = rest[w] & m; bits != 0; bits &= bits - 1)
-        rows.push_back(rowOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
-      return true;
-    });
-    entries += static_cast<std::int64_t>(rows.size());
-    if (entries > kMaxEntries) return heuristic();
-    problem.columnRows.push_back(std::move(rows));
-    problem.cost.push_back(kTermCost + Literals(p));
+  std::vector<TCube> chosen = essentials;
+  bool optimal = false;
+  if (!CoverBy(space, rest, found, inputs <= 8 ? kSmallCoverWork : kCoverWork, cancel, chosen,
+               optimal))
+    return Cancelled(cancel) ? result : heuristic();
+  if (Cost(chosen) <= Cost(result.cubes)) {
+    result.cubes = std::move(chosen);
+    result.exact = optimal;
   }
-  const detail::TCoverSolution solution = detail::SolveCover(problem, inputs <= 8 ? kSmallCoverWork : kCoverWork, cancel);
-  if (solution.columns.empty() && problem.rows > 0) return result;
-  if (solution.cost <= Cost(others)) {
-    result.cubes = essentials;
-    for (const int c : solution.columns) result.cubes.push_back(found[c]);
-    result.exact = solution.optimal;
-  }
+  // The cover a bounded search leaves is polished by espresso's loop: it moves
+  // whole cubes, where the cover search only picks among the primes.
+  if (!result.exact) Improve(space, result.cubes, onSet, allowed, cancel);
   return result;
 }
 

@@ -17,12 +17,19 @@ using TRows = std::vector<std::vector<int>>;  // each row's columns (global ids)
 // columns that lost rows are checked again.
 class TGreedy {
  public:
-  TGreedy(const TCoverProblem& problem, const TRows& rows)
-      : Problem(problem), RowCols(rows), ColRows(problem.columnRows.size()),
-        RowLen(rows.size()), ColLen(problem.columnRows.size(), 0),
-        RowAlive(rows.size(), 1), ColAlive(problem.columnRows.size(), 0),
-        RowMark(rows.size(), 0), ColMark(problem.columnRows.size(), 0),
-        RowQueued(rows.size(), 0), ColQueued(problem.columnRows.size(), 0) {
+  TGreedy(const TCoverProblem& problem, const TRows& rows, const std::atomic<bool>* cancel)
+      : Problem(problem),
+        Cancel(cancel),
+        RowCols(rows),
+        ColRows(problem.columnRows.size()),
+        RowLen(rows.size()),
+        ColLen(problem.columnRows.size(), 0),
+        RowAlive(rows.size(), 1),
+        ColAlive(problem.columnRows.size(), 0),
+        RowMark(rows.size(), 0),
+        ColMark(problem.columnRows.size(), 0),
+        RowQueued(rows.size(), 0),
+        ColQueued(problem.columnRows.size(), 0) {
     Left = rows.size();
     for (std::size_t r = 0; r < rows.size(); ++r) {
       RowLen[r] = static_cast<int>(rows[r].size());
@@ -37,10 +44,11 @@ class TGreedy {
     }
   }
 
-  // The columns taken, appended to chosen; returns their cost.
+  // The columns taken, appended to chosen; returns their cost, or -1 when cancelled.
   std::int64_t Run(std::vector<int>& chosen) {
     std::int64_t cost = 0;
-    for (;;) {
+    for (std::uint32_t turn = 1;; ++turn) {
+      if (turn % 1024 == 0 && Cancel && Cancel->load(std::memory_order_relaxed)) return -1;
       while (!Essential.empty() || !DirtyRows.empty() || !DirtyCols.empty()) {
         if (!Essential.empty()) {
           const int r = Essential.back();
@@ -161,6 +169,7 @@ class TGreedy {
   }
 
   const TCoverProblem& Problem;
+  const std::atomic<bool>* Cancel;
   TRows RowCols;
   TRows ColRows;
   std::vector<int> RowLen, ColLen;
@@ -173,8 +182,11 @@ class TGreedy {
 class TSolver {
  public:
   TSolver(const TCoverProblem& problem, std::int64_t work, const std::atomic<bool>* cancel)
-      : Problem(problem), Work(work), Cancel(cancel),
-        Local(problem.columnRows.size(), -1), Mark(problem.columnRows.size(), 0) {}
+      : Problem(problem),
+        Work(work),
+        Cancel(cancel),
+        Local(problem.columnRows.size(), -1),
+        Mark(problem.columnRows.size(), 0) {}
 
   TCoverSolution Solve() {
     TRows rows(Problem.rows);
@@ -277,7 +289,8 @@ class TSolver {
         for (const int other : ColumnRows[Local[pivot]]) {
           if (other == r || rowGone[other] || rows[other].size() < rows[r].size()) continue;
           Spent += static_cast<std::int64_t>(rows[r].size());
-          if (std::includes(rows[other].begin(), rows[other].end(), rows[r].begin(), rows[r].end())) {
+          if (std::includes(rows[other].begin(), rows[other].end(), rows[r].begin(),
+                            rows[r].end())) {
             rowGone[other] = 1;
             removed = true;
           }
@@ -331,7 +344,10 @@ class TSolver {
     for (const int r : order) {
       bool free = true;
       for (const int c : rows[r])
-        if (Mark[c]) { free = false; break; }
+        if (Mark[c]) {
+          free = false;
+          break;
+        }
       if (!free) continue;
       std::int64_t cheapest = std::numeric_limits<std::int64_t>::max();
       for (const int c : rows[r]) {
@@ -347,10 +363,12 @@ class TSolver {
   }
 
   void Greedy(const TRows& rows, std::vector<int> chosen, std::int64_t cost) {
-    TGreedy greedy(Problem, rows);
+    TGreedy greedy(Problem, rows, Cancel);
     const std::size_t from = chosen.size();
-    cost += greedy.Run(chosen);
+    const std::int64_t taken = greedy.Run(chosen);
     Spent += greedy.Spent;
+    if (taken < 0) return;
+    cost += taken;
     // Early choices can be left redundant by later ones: drop them, last taken first kept.
     std::vector<int> times(Problem.rows, 0);
     for (const int c : chosen)
@@ -411,7 +429,10 @@ class TSolver {
           if (std::find(branch.begin(), branch.begin() + static_cast<std::ptrdiff_t>(i), x) ==
               branch.begin() + static_cast<std::ptrdiff_t>(i))
             kept.push_back(x);
-        if (kept.empty()) { feasible = false; break; }
+        if (kept.empty()) {
+          feasible = false;
+          break;
+        }
         next.push_back(std::move(kept));
       }
       if (!feasible) break;  // later branches exclude still more columns

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 using namespace prombin::logic;
 
@@ -98,6 +100,10 @@ TEST_P(MinimiseCorrect, CoversOnAndNothingOff) {
   // With the don't cares read as off, the cover must still hold (on wins over dc).
   const TCover strict = Minimise(fn.on, {}, fn.inputs);
   EXPECT_EQ(Check({fn.inputs, fn.on, std::vector<std::uint64_t>(fn.on.size())}, strict), "");
+  // Points both on and don't care are on.
+  std::vector<std::uint64_t> both = fn.dc;
+  for (std::size_t w = 0; w < both.size(); ++w) both[w] |= fn.on[w];
+  EXPECT_EQ(Check(fn, Minimise(fn.on, both, fn.inputs)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,16 +113,26 @@ INSTANTIATE_TEST_SUITE_P(
         TCorrectCase{"One0", [] { return Make(0, [](auto) { return '1'; }); }},
         TCorrectCase{"Zero9", [] { return Make(9, [](auto) { return '0'; }); }},
         TCorrectCase{"OnlyDontCares", [] { return Make(7, [](auto) { return '-'; }); }},
-        TCorrectCase{"OnePoint1", [] { return Make(1, [](auto a) { return a == 1 ? '1' : '0'; }); }},
-        TCorrectCase{"OnePoint16", [] { return Make(16, [](auto a) { return a == 0xBEEF ? '1' : '0'; }); }},
-        TCorrectCase{"AllButOne20", [] { return Make(20, [](auto a) { return a == 0x5A5A5 ? '0' : '1'; }); }},
-        TCorrectCase{"Parity12", [] { return Make(12, [](auto a) { return Parity(a) ? '1' : '0'; }); }},
+        TCorrectCase{"OnePoint1",
+                     [] { return Make(1, [](auto a) { return a == 1 ? '1' : '0'; }); }},
+        TCorrectCase{"OnePoint16",
+                     [] { return Make(16, [](auto a) { return a == 0xBEEF ? '1' : '0'; }); }},
+        TCorrectCase{"AllButOne20",
+                     [] { return Make(20, [](auto a) { return a == 0x5A5A5 ? '0' : '1'; }); }},
+        TCorrectCase{"Parity12",
+                     [] { return Make(12, [](auto a) { return Parity(a) ? '1' : '0'; }); }},
         TCorrectCase{"ParityWithDc8",
-                     [] { return Make(8, [](auto a) { return a % 5 == 0 ? '-' : Parity(a) ? '1' : '0'; }); }},
+                     [] {
+                       return Make(8, [](auto a) {
+                         return a % 5 == 0 ? '-' : Parity(a) ? '1' : '0';
+                       });
+                     }},
         TCorrectCase{"Decoder20",
                      [] {
                        return Make(20, [](auto a) {
-                         return (a >> 16) == 0xA || (a & 0xF00F0) == 0x30010 || (a % 4096) == 7 ? '1' : '0';
+                         return (a >> 16) == 0xA || (a & 0xF00F0) == 0x30010 || (a % 4096) == 7
+                                    ? '1'
+                                    : '0';
                        });
                      }},
         TCorrectCase{"Random3", [] { return Random(3, 1, 50, 0); }},
@@ -127,8 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         TCorrectCase{"Random11Dc", [] { return Random(11, 6, 45, 10); }},
         TCorrectCase{"Random13", [] { return Random(13, 7, 50, 0); }},
         TCorrectCase{"Random16Sparse", [] { return Random(16, 8, 3, 1); }},
-        TCorrectCase{"Random17", [] { return Random(17, 9, 50, 0); }},
-        TCorrectCase{"Threshold14", [] { return Make(14, [](auto a) { return std::popcount(a) >= 8 ? '1' : '0'; }); }}),
+        TCorrectCase{"Random18", [] { return Random(18, 9, 10, 5); }},
+        TCorrectCase{
+            "Threshold14",
+            [] { return Make(14, [](auto a) { return std::popcount(a) >= 8 ? '1' : '0'; }); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TExactCase {
@@ -165,31 +183,52 @@ std::vector<std::uint32_t> ParityPoints(int inputs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Known, MinimiseExact,
-    testing::Values(
-        TExactCase{"Empty", 4, {}, {}, 0, 0},
-        TExactCase{"Tautology", 3, {0, 1, 2, 3, 4, 5, 6, 7}, {}, 1, 0},
-        TExactCase{"DontCaresMakeItOne", 3, {5}, {0, 1, 2, 3, 4, 6, 7}, 1, 0},
-        TExactCase{"Or3", 3, {1, 2, 3, 4, 5, 6, 7}, {}, 3, 3},
-        TExactCase{"Majority3", 3, {3, 5, 6, 7}, {}, 3, 6},
-        TExactCase{"Cyclic3", 3, {0, 1, 2, 5, 6, 7}, {}, 3, 6},
-        TExactCase{"Cyclic4", 4, {0, 4, 5, 7, 10, 11, 13, 15}, {}, 3, 8},
-        TExactCase{"Xnor4", 4, {0, 2, 5, 7, 8, 10, 13, 15}, {}, 2, 4},
-        TExactCase{"Ten4", 4, {0, 1, 2, 5, 6, 7, 8, 9, 10, 14}, {}, 3, 7},
-        TExactCase{"WithDc4", 4, {4, 8, 10, 11, 12, 15}, {9, 14}, 3, 7},
-        TExactCase{"WithDc4b", 4, {2, 3, 7, 9, 11, 13}, {1, 10, 15}, 3, 6},
-        TExactCase{"Parity4", 4, ParityPoints(4), {}, 8, 32},
-        TExactCase{"Parity10", 10, ParityPoints(10), {}, 512, 5120}),
+    testing::Values(TExactCase{"Empty", 4, {}, {}, 0, 0},
+                    TExactCase{"Tautology", 3, {0, 1, 2, 3, 4, 5, 6, 7}, {}, 1, 0},
+                    TExactCase{"DontCaresMakeItOne", 3, {5}, {0, 1, 2, 3, 4, 6, 7}, 1, 0},
+                    TExactCase{"Or3", 3, {1, 2, 3, 4, 5, 6, 7}, {}, 3, 3},
+                    TExactCase{"Majority3", 3, {3, 5, 6, 7}, {}, 3, 6},
+                    TExactCase{"Cyclic3", 3, {0, 1, 2, 5, 6, 7}, {}, 3, 6},
+                    TExactCase{"Cyclic4", 4, {0, 4, 5, 7, 10, 11, 13, 15}, {}, 3, 8},
+                    TExactCase{"Xnor4", 4, {0, 2, 5, 7, 8, 10, 13, 15}, {}, 2, 4},
+                    TExactCase{"Ten4", 4, {0, 1, 2, 5, 6, 7, 8, 9, 10, 14}, {}, 3, 7},
+                    TExactCase{"WithDc4", 4, {4, 8, 10, 11, 12, 15}, {9, 14}, 3, 7},
+                    TExactCase{"WithDc4b", 4, {2, 3, 7, 9, 11, 13}, {1, 10, 15}, 3, 6},
+                    TExactCase{"Parity4", 4, ParityPoints(4), {}, 8, 32},
+                    TExactCase{"Parity10", 10, ParityPoints(10), {}, 512, 5120}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// PLA files with espresso's term count for each (see espresso/README).
+// Chip selects over 20 inputs, high except on one or two address blocks: the
+// minimum needs no search past the essentials or a small cover problem.
+TEST(MinimiseExact, ChipSelects20) {
+  const struct {
+    std::function<bool(std::uint32_t)> low;
+    std::size_t terms;
+    int literals;
+  } cases[] = {
+      {[](std::uint32_t a) { return (a >> 16) == 0x5; }, 4, 4},
+      // /(A19 * /A18 + A19 * A18 * A17) = /(A19 * (/A18 + A17)) = /A19 + A18 * /A17.
+      {[](std::uint32_t a) { return (a >> 18) == 2 || (a >> 17) == 7; }, 2, 3},
+  };
+  for (const auto& c : cases) {
+    const TFunction fn = Make(20, [&](std::uint32_t a) { return c.low(a) ? '0' : '1'; });
+    const TCover cover = Minimise(fn.on, fn.dc, fn.inputs);
+    EXPECT_EQ(Check(fn, cover), "");
+    EXPECT_EQ(cover.cubes.size(), c.terms);
+    EXPECT_EQ(Literals(cover), c.literals);
+    EXPECT_TRUE(cover.exact);
+  }
+}
+
+// PLA files with espresso's term counts for each (see espresso/README).
 TEST(MinimiseVsEspresso, NoMoreTermsThanEspresso) {
   const std::string folder = PROMBIN_ESPRESSO_FIXTURES;
   std::ifstream counts(folder + "/counts.txt");
   ASSERT_TRUE(counts) << folder;
-  std::string name;
+  std::string name, minimum;
   std::size_t espresso = 0;
   int files = 0;
-  while (counts >> name >> espresso) {
+  while (counts >> name >> espresso >> minimum) {
     SCOPED_TRACE(name);
     std::ifstream pla(folder + "/" + name + ".pla");
     ASSERT_TRUE(pla);
@@ -216,6 +255,13 @@ TEST(MinimiseVsEspresso, NoMoreTermsThanEspresso) {
     const TCover cover = Minimise(fn.on, fn.dc, fn.inputs);
     EXPECT_EQ(Check(fn, cover), "");
     EXPECT_LE(cover.cubes.size(), espresso);
+    // espresso -Dexact's minimum, where it has one: never beaten, and met when we say exact.
+    if (minimum != "-") {
+      EXPECT_GE(cover.cubes.size(), std::stoul(minimum));
+      if (cover.exact) {
+        EXPECT_EQ(cover.cubes.size(), std::stoul(minimum));
+      }
+    }
     ++files;
   }
   EXPECT_GE(files, 20);
@@ -247,6 +293,20 @@ TEST(Minimise, CancelledStillCorrect) {
     EXPECT_EQ(Check(fn, cover), "");
     EXPECT_FALSE(cover.exact);
   }
+}
+
+TEST(Minimise, CancelledMidwayStillCorrect) {
+  // Whenever the flag is seen, the cover must hold.
+  const TFunction fn = Random(16, 13, 50, 0);
+  std::atomic<bool> cancel{false};
+  std::thread stop([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cancel = true;
+  });
+  const TCover cover = Minimise(fn.on, fn.dc, fn.inputs, &cancel);
+  stop.join();
+  EXPECT_EQ(Check(fn, cover), "");
+  EXPECT_FALSE(cover.exact);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 # Writes the single-output PLA files of this folder (fixed seeds) and, given an
-# espresso binary, espresso's term count for each into counts.txt:
+# espresso binary, espresso's term counts for each into counts.txt:
 #   python3 make_fixtures.py /path/to/espresso
 # Column j of a PLA input is input j (address bit j).
-import random, subprocess, sys
+import os, random, subprocess, sys
+
+espresso = os.path.abspath(sys.argv[1])
+os.chdir(os.path.dirname(os.path.abspath(__file__)))
 
 # Large functions as disjoint cubes, split on the highest input until constant.
 def write_cubes(name, n, value):
@@ -56,8 +59,17 @@ names.append(write_cubes("select18", 18,
     lambda a: "0" if (a >> 6) == 0xAB5 or (a >> 10) == 0x7F or (a >> 8) == 0x2C1 else "1"))
 names.append(write("prime7", 7, lambda a: "1" if a > 1 and all(a % d for d in range(2, a)) else "0"))
 
+# Each name, espresso's term count, and its proven minimum (-Dexact) or - when
+# that takes longer than a minute.
+def terms(args):
+    out = subprocess.run([espresso] + args, capture_output=True, text=True, check=True,
+                         timeout=60).stdout
+    return next(int(line.split()[1]) for line in out.splitlines() if line.startswith(".p"))
+
 with open("counts.txt", "w") as f:
     for name in names:
-        out = subprocess.run([sys.argv[1], name + ".pla"], capture_output=True, text=True, check=True).stdout
-        terms = next(int(line.split()[1]) for line in out.splitlines() if line.startswith(".p"))
-        f.write(f"{name} {terms}\n")
+        try:
+            exact = str(terms(["-Dexact", name + ".pla"]))
+        except subprocess.TimeoutExpired:
+            exact = "-"
+        f.write(f"{name} {terms([name + '.pla'])} {exact}\n")
