@@ -132,7 +132,11 @@ std::optional<logic::TChipShape> ChipShape(const catalogue::TDevice* device,
 
 TLogicCheck CheckLogic(std::string_view text, const std::optional<logic::TChipShape>& chip) {
   TLogicCheck result;
-  if (!logic::LooksLikePla(text)) {
+  // Read for its CHIP line only when it can have one: a second parse of the text.
+  const auto chipWord =
+      std::search(text.begin(), text.end(), "CHIP", "CHIP" + 4,
+                  [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+  if (chipWord != text.end() && !logic::LooksLikePla(text)) {
     const logic::TNamesResult declared = logic::ReadNames(text);
     if (declared.ok && !declared.chip.empty()) {
       if (auto fault = ChipLineFault(text, declared.chip, chip))
