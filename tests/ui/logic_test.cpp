@@ -530,6 +530,15 @@ TEST_F(LogicTest, TruthTableRowsHeadersAndFilterCounts) {
   EXPECT_EQ(table->Headers()[1], QStringLiteral("A4"));
   EXPECT_EQ(table->RowCount(), 2 + 24);
   EXPECT_EQ(count->text(), QStringLiteral("26 de 32 linhas"));
+  // A pair that is no hex number has no bits: "?" and never asserted.
+  filter->clear();
+  window->FilterNow();
+  List()->item(0)->setText(QStringLiteral("ZZFFFFFFFFFF0606"));
+  table = window->Table();
+  const int last = static_cast<int>(table->Headers().size()) - 1;
+  EXPECT_EQ(table->Cell(0, last), QStringLiteral("?"));
+  EXPECT_FALSE(table->Asserted(0, last));
+  EXPECT_EQ(table->Cell(1, last), QStringLiteral("1"));
 }
 
 TEST_F(LogicTest, TypingIsCheckedAfterAPause) {
