@@ -73,6 +73,11 @@ TLogicWindow::TLogicWindow(TListWorkbench& workbench, TChipChoice& chip, TDialog
 
   editor_->setObjectName(QStringLiteral("Editor"));
   editor_->setAccessibleName(QStringLiteral("Descrição"));
+  editor_->setPlaceholderText(QStringLiteral("; por exemplo:\n"
+                                             "ADDRESS A0 A1 A2\n"
+                                             "DATA nCS0 nCS1 D2 D3 D4 D5 D6 D7\n"
+                                             "/nCS0 = /A2 * /A1\n"
+                                             "/nCS1 = A2 * A1"));
   faults_->setObjectName(QStringLiteral("Falhas"));
   faults_->setAccessibleName(QStringLiteral("Falhas"));
   filter_->setObjectName(QStringLiteral("MostrarOnde"));
