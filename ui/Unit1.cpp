@@ -6,6 +6,7 @@
 #include "ui/chip/chiprow.h"
 #include "ui/dialogs.h"
 #include "ui/list/listworkbench.h"
+#include "ui/logic/logicwindow.h"
 #include "ui/pictures.h"
 #include "ui/chip/readback.h"
 #include "ui_Unit1.h"
@@ -125,6 +126,11 @@ TForm1::TForm1(TDialogs& dialogs, TErrorHandler onError, QWidget* parent)
   openBits->setShortcutContext(Qt::WindowShortcut);
   addAction(openBits);
   connect(openBits, &QAction::triggered, this, [this] { Guard(&TForm1::OpenBits); });
+  auto* openLogic = new QAction(this);
+  openLogic->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  openLogic->setShortcutContext(Qt::WindowShortcut);
+  addAction(openLogic);
+  connect(openLogic, &QAction::triggered, this, [this] { Guard(&TForm1::OpenLogic); });
 
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(5);
@@ -215,8 +221,22 @@ void TForm1::OpenBits() {
   if (bits_ == nullptr) {
     bits_ = new TBitsWindow(*workbench_, *chip_, this);
     bits_->Follow({ui->RB4B, ui->RB8B, ui->RBDADO, ui->RBZERO});
+    if (logic_ != nullptr) bits_->SetDataNames(logic_->DataNames());
   }
   bits_->Open();
+}
+
+void TForm1::OpenLogic() {
+  if (logic_ == nullptr) {
+    logic_ = new TLogicWindow(
+        *workbench_, *chip_, dialogs_,
+        [this] { return ui->RB4B->isChecked() ? TTargetDevice::td4Bits : TTargetDevice::td8Bits; },
+        this);
+    connect(logic_, &TLogicWindow::dataNamesChanged, this, [this](const QStringList& names) {
+      if (bits_ != nullptr) bits_->SetDataNames(names);
+    });
+  }
+  logic_->Open();
 }
 
 void TForm1::Button1Click() { dialogs_.ShowMessage(kAboutMessage); }

@@ -22,6 +22,7 @@ class TChipChoice;
 class TChipExport;
 class TChipRow;
 class TListWorkbench;
+class TLogicWindow;
 class TReadBack;
 
 namespace Ui {
@@ -72,6 +73,8 @@ private:
   void FocusWindowIfInside(QWidget* control);
   // Ctrl+B: the bits window, made the first time.
   void OpenBits();
+  // Ctrl+L: the logic window, made the first time.
+  void OpenLogic();
 
   std::unique_ptr<Ui::TForm1> ui;
   QTimer* Timer1;
@@ -79,6 +82,7 @@ private:
   TErrorHandler onError_;
   TChipChoice* chip_;
   TBitsWindow* bits_ = nullptr;
+  TLogicWindow* logic_ = nullptr;
 
   // Last, so it goes first: before the controls it watches.
   std::unique_ptr<TListWorkbench> workbench_;

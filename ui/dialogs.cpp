@@ -115,6 +115,38 @@ std::optional<QString> TSystemDialogs::ExecuteOpenReadBack() {
   return dialog.selectedFiles().first();
 }
 
+namespace {
+
+const QString kLogicFilter = QStringLiteral("Descrições lógicas (*.pld *.eqn *.pla)");
+
+} // namespace
+
+std::optional<QString> TSystemDialogs::ExecuteOpenLogic() {
+  QFileDialog dialog(nullptr, QStringLiteral("Abrir descrição lógica"), logicFolder_);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({kLogicFilter, QStringLiteral("Todos os arquivos (*)")});
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  logicFolder_ = QFileInfo(dialog.selectedFiles().first()).absolutePath();
+  return dialog.selectedFiles().first();
+}
+
+std::optional<QString> TSystemDialogs::ExecuteSaveLogic(const QString& proposedName) {
+  QFileDialog dialog(nullptr, QStringLiteral("Salvar descrição lógica"), logicFolder_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(kLogicFilter);
+  // Unlike the image's dialog, Qt asks before an existing file is replaced:
+  // the window then replaces it whole or not at all.
+  dialog.setDefaultSuffix(QStringLiteral("pld"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.selectFile(proposedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  logicFolder_ = QFileInfo(dialog.selectedFiles().first()).absolutePath();
+  return dialog.selectedFiles().first();
+}
+
 TErrorChoice TSystemDialogs::ShowError(const QString& message) {
   QMessageBox box;
   Prepare(box, QMessageBox::Critical, ErrorDialogText(message));

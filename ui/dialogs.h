@@ -32,6 +32,13 @@ public:
   virtual std::optional<TExportChoice> ExecuteExport(const QString& proposedName);
   // A read-back to compare the list with; the default is the import dialog's answer.
   virtual std::optional<QString> ExecuteOpenReadBack() { return ExecuteOpen(); }
+  // A logic description to open in the Logic window; the default is the import dialog's answer.
+  virtual std::optional<QString> ExecuteOpenLogic() { return ExecuteOpen(); }
+  // Where to save a description; an existing file is replaced only once the
+  // user has said so. The default is the save dialog's answer.
+  virtual std::optional<QString> ExecuteSaveLogic(const QString& proposedName) {
+    return ExecuteSave(proposedName);
+  }
 };
 
 class TSystemDialogs final : public TDialogs {
@@ -42,9 +49,12 @@ public:
   TErrorChoice ShowError(const QString& message) override;
   std::optional<TExportChoice> ExecuteExport(const QString& proposedName) override;
   std::optional<QString> ExecuteOpenReadBack() override;
+  std::optional<QString> ExecuteOpenLogic() override;
+  std::optional<QString> ExecuteSaveLogic(const QString& proposedName) override;
 
 private:
   QString lastFolder_; // folder of the last confirmed save; empty until then
+  QString logicFolder_; // the Logic window's own, kept apart from the image's
 };
 
 // A message's lines joined by "\n": CR, LF and CR LF each count as one break.

@@ -2,6 +2,7 @@
 
 #include "ui/bits/bitscolours.h"
 #include "ui/bits/bitsview.h"
+#include "ui/bits/bitsnames.h"
 #include "ui/list/listworkbench.h"
 
 #include <QAbstractButton>
@@ -33,6 +34,9 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   view_->setObjectName(QStringLiteral("BitsView"));
   view_->setAccessibleName(QStringLiteral("Bits da imagem"));
+  names_ = new TBitsNames(view_, this);
+  names_->setObjectName(QStringLiteral("BitsNames"));
+  names_->setAccessibleName(QStringLiteral("Nomes dos bits"));
 
   Altura->setObjectName(QStringLiteral("Altura"));
   Altura->setRange(kNoGlyphs, 32);
@@ -86,6 +90,9 @@ TBitsWindow::TBitsWindow(TListWorkbench& workbench, TChipChoice& chip, QWidget* 
       [this] { workbench_.actRefazerExecute(); });
   add({QKeySequence(Qt::Key_Escape)}, [this] { close(); });
 
+  // The DATA names right over the view's columns.
+  layout->insertWidget(layout->indexOf(view_), names_);
+
   setFocusProxy(view_);
   resize(420, 520);
 }
@@ -96,6 +103,8 @@ void TBitsWindow::Follow(const QList<QAbstractButton*>& buttons) {
             [this] { workbench_.Guard([this] { view_->Reload(); }); });
   }
 }
+
+void TBitsWindow::SetDataNames(const QStringList& names) { names_->SetNames(names); }
 
 void TBitsWindow::Open() {
   if (!isVisible()) {
@@ -111,6 +120,7 @@ void TBitsWindow::GlyphsChanged() {
   const bool glyphs = Altura->value() != kNoGlyphs;
   PorLinha->setEnabled(glyphs);
   view_->SetGlyphs(glyphs ? Altura->value() : 0, PorLinha->value());
+  names_->update();
 }
 
 // The cursor's word: its address, bit, value and the item it comes from.

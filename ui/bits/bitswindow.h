@@ -15,6 +15,7 @@ class TBitsColours;
 class TBitsView;
 class TChipChoice;
 class TListWorkbench;
+class TBitsNames;
 
 class TBitsWindow final : public QWidget {
   Q_OBJECT
@@ -30,6 +31,9 @@ public:
   void Open();
 
   [[nodiscard]] TBitsView* View() const { return view_; }
+  // The data bits' names over the columns (bit 0 first); empty: none.
+  void SetDataNames(const QStringList& names);
+  [[nodiscard]] TBitsNames* DataNames() const { return names_; }
 
 private:
   void GlyphsChanged();
@@ -37,6 +41,7 @@ private:
 
   TListWorkbench& workbench_;
   TBitsView* view_;
+  TBitsNames* names_ = nullptr; // over the view, hidden while there are none
   QSpinBox* Altura;
   QSpinBox* PorLinha;
   QLabel* LBCURSOR;

@@ -68,6 +68,15 @@ TReadItems ReadPastedItems(std::string_view text, TTargetDevice target, TConvers
                         QStringLiteral("A área de transferência não tem valores."));
 }
 
+QStringList ImageItems(std::string_view bytes, TTargetDevice target) {
+  std::string text;
+  lines::AppendDumpText(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), target,
+                        text);
+  QStringList items;
+  ItemsFromLines(text, lines::ItemBytes(target) * 2, items);
+  return items;
+}
+
 bool IsImageFile(const QString& path, std::string_view bytes) {
   if (path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) return true;
   return std::any_of(bytes.begin(), bytes.end(), [](char c) {

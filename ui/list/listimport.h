@@ -34,6 +34,10 @@ inline constexpr qint64 kMaxImportBytes = qint64{16} << 20;
                                           prombin::TConversionMode mode,
                                           std::optional<std::uint8_t> fill = std::nullopt);
 
+// An image's bytes as the items a .BIN import makes of them under the
+// target; the size must be a whole number of items.
+[[nodiscard]] QStringList ImageItems(std::string_view bytes, prombin::TTargetDevice target);
+
 // A file named *.bin in any case is an image; any other is one only when it
 // holds a byte that no text file has (a control character other than blanks
 // and line breaks).

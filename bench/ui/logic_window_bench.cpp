@@ -1,0 +1,215 @@
+// The Logic window: the check of a 200-line description as the worker runs
+// it; Apply of a 64 KiB image (16 address lines) until the list is drawn;
+// the equations of a 2 KiB decoder image in the list until they are in the
+// editor; the truth table of 64 K rows: one screenful painted, and a filter
+// over every row.
+
+#include "ui/Unit1.h"
+#include "ui/chip/chipchoice.h"
+#include "ui/dialogs.h"
+#include "ui/list/listworkbench.h"
+#include "ui/logic/logiccheck.h"
+#include "ui/logic/logiceditor.h"
+#include "ui/logic/logicwindow.h"
+#include "ui/logic/truthtable.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+class NoDialogs final : public TDialogs {
+public:
+  void ShowMessage(const QString& text) override {
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+  }
+  std::optional<QString> ExecuteSave(const QString&) override { return std::nullopt; }
+  std::optional<QString> ExecuteOpen() override { return std::nullopt; }
+  TErrorChoice ShowError(const QString& message) override {
+    std::fprintf(stderr, "error: %s\n", qPrintable(message));
+    return TErrorChoice::ecOK;
+  }
+};
+
+QListWidget* List(TForm1& form) { return form.findChild<QListWidget*>(QStringLiteral("ListBox1")); }
+
+// 16 address lines, a field, and 8 outputs of 24 products each: 200 lines.
+// Products of five literals with a field's range in every eighth, as
+// decoders are written; or, with ranges, a range of the whole address in each.
+std::string Description200(bool ranges = false) {
+  std::string text = "; an address decoder and a few functions of a 64 KiB PROM\n"
+                     "; 8 outputs, 24 products each\n"
+                     "; the field reads the whole address\n"
+                     "\n"
+                     "ADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 A10 A11 A12 A13 A14 A15\n"
+                     "DATA nROM0 nROM1 nRAM nIO RD WR D6 D7\n"
+                     "FIELD addr = [A15..A0]\n"
+                     "\n";
+  static const char* const names[] = {"/nROM0", "/nROM1", "/nRAM", "/nIO", "RD", "WR", "D6", "D7"};
+  for (int bit = 0; bit < 8; ++bit) {
+    text += std::string(names[bit]) + " = ";
+    for (int term = 0; term < 24; ++term) {
+      if (term > 0) text += "\n    + ";
+      char low[8];
+      std::snprintf(low, sizeof low, "%X", term * 0x400 + bit);
+      const int line = (bit + term) % 16;
+      text += "A" + std::to_string(line) + " * /A" + std::to_string((line + 1 + bit) % 16);
+      if (ranges || term % 8 == 7) {
+        text += std::string(" * addr:[") + low + "..FFFF]";
+      } else {
+        text += " * A" + std::to_string((line + 3) % 16) + " * /A" +
+                std::to_string((line + 7) % 16) + " * A" + std::to_string((line + 11) % 16);
+      }
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::unique_ptr<TForm1> Window(TDialogs& dialogs) {
+  auto form = std::make_unique<TForm1>(dialogs, [](std::exception_ptr) {});
+  form->show();
+  QCoreApplication::processEvents();
+  return form;
+}
+
+TLogicWindow* OpenLogic(TForm1& form, TDialogs& dialogs) {
+  auto* window = new TLogicWindow(
+      form.Workbench(), form.Chip(), dialogs, [] { return prombin::TTargetDevice::td8Bits; },
+      &form);
+  window->resize(1000, 800);
+  window->Open();
+  QCoreApplication::processEvents();
+  return window;
+}
+
+void BM_Check200Lines(benchmark::State& state) {
+  const std::string text = Description200(state.range(0) != 0);
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  for (auto _ : state) {
+    const TLogicCheck check = CheckLogic(text, std::nullopt);
+    if (!check.faults.empty()) {
+      state.SkipWithError(check.faults.front().message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(check.logic->bits.data());
+  }
+  state.counters["lines"] = lines;
+}
+
+// Ctrl+Return with a description of 16 lines: the list replaced and repainted.
+void BM_Apply64K(benchmark::State& state) {
+  NoDialogs dialogs;
+  std::unique_ptr<TForm1> form = Window(dialogs);
+  TLogicWindow* window = OpenLogic(*form, dialogs);
+  window->Editor()->setPlainText(QString::fromStdString(Description200()));
+  QListWidget* list = List(*form);
+  for (auto _ : state) {
+    window->Apply();
+    list->viewport()->repaint();
+    state.PauseTiming();
+    if (list->count() != 8192) state.SkipWithError("not 64 KiB in the list");
+    QCoreApplication::processEvents(); // the truth table follows after the list
+    state.ResumeTiming();
+  }
+}
+
+// Ctrl+Shift+E over 2 KiB of a decoder (11 lines): until the text is in the editor.
+void BM_Equations2K(benchmark::State& state) {
+  NoDialogs dialogs;
+  std::unique_ptr<TForm1> form = Window(dialogs);
+  for (int item = 0; item < 256; ++item) {
+    QString text;
+    for (int i = 0; i < 8; ++i) {
+      const int a = item * 8 + i;
+      const int byte = ((a >> 8) == 0 ? 0 : 1) | ((a >> 9) == 3 ? 0 : 2) |
+                       ((a & 0x7F0) == 0x7E0 ? 0 : 4) | (a < 0x100 ? 8 : 0) | 0xF0;
+      text += QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    form->Workbench().Append(text);
+  }
+  TLogicWindow* window = OpenLogic(*form, dialogs);
+  for (auto _ : state) {
+    window->Equations();
+    while (window->Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    state.PauseTiming();
+    if (!window->Editor()->toPlainText().contains(QLatin1String("ADDRESS")))
+      state.SkipWithError("no equations");
+    window->Editor()->clear();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+// The truth table of 64 KiB: a screenful in the middle, or the filter over every row.
+TTruthTable* FullTable(TForm1& form, TDialogs& dialogs, TLogicWindow*& window) {
+  window = OpenLogic(form, dialogs);
+  window->Editor()->setPlainText(QString::fromStdString(Description200()));
+  window->Apply();
+  window->CheckNow();
+  while (!window->Checked()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  TTruthTable* table = window->Table();
+  table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+  QCoreApplication::processEvents();
+  return table;
+}
+
+void BM_TablePaint(benchmark::State& state) {
+  NoDialogs dialogs;
+  std::unique_ptr<TForm1> form = Window(dialogs);
+  TLogicWindow* window = nullptr;
+  TTruthTable* table = FullTable(*form, dialogs, window);
+  for (auto _ : state) table->viewport()->repaint();
+  state.counters["rows"] = table->viewport()->height() / table->RowHeight();
+  state.counters["columns"] = table->Headers().size();
+}
+
+void BM_Filter64K(benchmark::State& state) {
+  NoDialogs dialogs;
+  std::unique_ptr<TForm1> form = Window(dialogs);
+  TLogicWindow* window = nullptr;
+  TTruthTable* table = FullTable(*form, dialogs, window);
+  auto* filter = window->findChild<QLineEdit*>(QStringLiteral("MostrarOnde"));
+  const QString expressions[] = {QStringLiteral("/nROM0 * A8 + RD $ addr:[8000..BFFF]"),
+                                 QStringLiteral("/nRAM * /nIO + WR * A15")};
+  int which = 0;
+  for (auto _ : state) {
+    filter->setText(expressions[which ^= 1]);
+    window->FilterNow();
+  }
+  state.counters["shown"] = static_cast<double>(table->RowCount());
+}
+
+BENCHMARK(BM_Check200Lines)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Apply64K)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Equations2K)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TablePaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Filter64K)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
