@@ -4,8 +4,13 @@
 # (espresso run once per bit on a PLA with .o 1); then the decoder image over
 # 16 inputs and the peak memory on a random 64 KiB image (ours only).
 #   bash bench/minimise_vs_espresso.sh ESPRESSO_BINARY [BUILD_DIR] [WORK_DIR]
+# Espresso: `npm pack espresso-logic-minimizer` in a folder of its own, unpack,
+# then `make CFLAGS=-O2` in package/espresso-src (the binary lands in package/bin).
+# Times are each side's best of three whole runs, process starts included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/deps.sh
+prombin_install_deps time bc
 espresso=$(realpath "${1:?usage: $0 ESPRESSO_BINARY [BUILD_DIR] [WORK_DIR]}")
 build=${2:-build/dev}
 work=${3:-build/minimise-bench}
@@ -24,7 +29,6 @@ printf '%-14s %10s %10s %12s %12s\n' image "espresso" "prombin" "espresso ms" "p
 for size in 512 2048; do
   "$bench" --write random "$size" 1 "random$size.bin"
   for bit in 0 1 2 3 4 5 6 7; do "$bench" --pla "random$size.bin" "$bit" >"random$size-$bit.pla"; done
-  # Each side's best of three, whole processes included.
   best_e=; best_p=
   for run in 1 2 3; do
     t0=$(now)

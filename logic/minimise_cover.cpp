@@ -197,6 +197,7 @@ class TSolver {
     if (!Reduce(rows, chosen, cost)) return {};
     Greedy(rows, chosen, cost);
     Search(std::move(rows), chosen, cost);
+    if (Aborted && !Best.empty()) Polish();
     TCoverSolution solution;
     solution.columns = Best;
     solution.cost = BestCost;
@@ -205,6 +206,119 @@ class TSolver {
   }
 
  private:
+  // Local search on a cover the search could not prove: swap a column for one
+  // outside that covers the rows only it covered, when that leaves another
+  // column redundant (two columns become one). Where no swap does, a few
+  // sideways swaps (never undone) look for one further on.
+  void Polish() {
+    const int nrows = Problem.rows;
+    TRows rowCols(nrows);
+    for (int c = 0; c < static_cast<int>(Problem.columnRows.size()); ++c)
+      for (const int r : Problem.columnRows[c]) rowCols[r].push_back(c);
+    std::vector<int> cover = Best;
+    std::int64_t cost = BestCost;
+    std::vector<int> times(nrows, 0);
+    std::vector<char> in(Problem.columnRows.size(), 0), tabu(Problem.columnRows.size(), 0);
+    for (const int c : cover) {
+      in[c] = 1;
+      for (const int r : Problem.columnRows[c]) ++times[r];
+    }
+    auto place = [&](int c, int delta) {
+      in[c] = delta > 0;
+      for (const int r : Problem.columnRows[c]) times[r] += delta;
+    };
+    auto owner = [&](int r) {  // the column of the cover holding r
+      for (const int c : rowCols[r])
+        if (in[c]) return c;
+      return -1;
+    };
+    std::vector<int> hits(Problem.columnRows.size(), 0), touched;
+    std::int64_t spent = 0;  // its own bound: the search has used up Work
+    std::size_t sideways = 0, next = 0;
+    // Calls f(c, swap) for each column swap outside the cover that holds the rows
+    // only c covers, with c taken out meanwhile, until f returns true.
+    auto swaps = [&](int c, auto&& f) {
+      std::vector<int> bare;
+      for (const int r : Problem.columnRows[c])
+        if (times[r] == 1) bare.push_back(r);
+      if (bare.empty()) return false;
+      place(c, -1);
+      for (const int swap : rowCols[bare[0]]) {
+        if (swap == c || in[swap] || tabu[swap]) continue;
+        const auto& rows = Problem.columnRows[swap];
+        spent += static_cast<std::int64_t>(rows.size());
+        if (std::all_of(bare.begin(), bare.end(),
+                        [&](int r) { return std::binary_search(rows.begin(), rows.end(), r); }) &&
+            f(swap))
+          return true;
+      }
+      place(c, +1);
+      return false;
+    };
+    while (spent <= Work && !(Cancel && Cancel->load(std::memory_order_relaxed))) {
+      bool better = false;
+      for (std::size_t i = 0; i < cover.size() && !better; ++i) {
+        const int c = cover[i];
+        better = swaps(c, [&](int swap) {
+          // A column whose lone rows swap holds as well falls away.
+          for (const int r : Problem.columnRows[swap]) {
+            if (times[r] != 1) continue;
+            const int d = owner(r);
+            if (hits[d]++ == 0) touched.push_back(d);
+          }
+          int gone = -1;
+          for (const int d : touched) {
+            int alone = 0;
+            for (const int r : Problem.columnRows[d]) alone += times[r] == 1;
+            if (alone == hits[d]) {
+              gone = d;
+              break;
+            }
+          }
+          for (const int d : touched) hits[d] = 0;
+          touched.clear();
+          if (gone < 0) return false;
+          place(gone, -1);
+          place(swap, +1);
+          std::erase_if(cover, [&](int x) { return x == c || x == gone; });
+          cover.push_back(swap);
+          cost += Problem.cost[swap] - Problem.cost[c] - Problem.cost[gone];
+          return true;
+        });
+      }
+      if (better) {
+        if (cost < BestCost) {
+          Best = cover;
+          BestCost = cost;
+        }
+        continue;
+      }
+      // Sideways: the next column for the swap holding the most rows.
+      if (sideways >= Best.size()) return;
+      bool moved = false;
+      for (std::size_t k = 0; k < cover.size() && !moved; ++k) {
+        const std::size_t i = (next + k) % cover.size();
+        const int c = cover[i];
+        int pick = -1;
+        swaps(c, [&](int swap) {
+          if (pick < 0 || Problem.columnRows[swap].size() > Problem.columnRows[pick].size())
+            pick = swap;
+          return false;
+        });
+        if (pick < 0) continue;
+        place(c, -1);
+        place(pick, +1);
+        tabu[c] = 1;
+        cost += Problem.cost[pick] - Problem.cost[c];
+        cover[i] = pick;
+        next = i + 1;
+        moved = true;
+      }
+      if (!moved) return;
+      ++sideways;
+    }
+  }
+
   bool OutOfWork() {
     if (Aborted) return true;
     if (Spent > Work || (Cancel && Cancel->load(std::memory_order_relaxed))) Aborted = true;
