@@ -13,6 +13,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "ui/Unit1.h"
+#include "ui/logic/logicwindow.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -28,7 +31,8 @@ void Describe(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral(
       "Prepara o conteúdo de memórias PROM de 4 ou 8 bits como arquivos .BIN.\n"
       "Os arquivos nomeados (.BIN, Intel HEX, S-record ou texto de valores) entram na lista\n"
-      "ao abrir, em ordem, como se fossem soltos na janela: todos ou nenhum."));
+      "ao abrir, em ordem, como se fossem soltos na janela: todos ou nenhum. Uma descrição\n"
+      "lógica (.pld, .eqn ou .pla) abre na janela Lógica."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("ARQUIVO"),
@@ -120,4 +124,20 @@ void ImportAtStart(QWidget* window, const QStringList& files) {
   if (!enter.isAccepted()) return;
   QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(window, &drop);
+}
+
+void OpenAtStart(TForm1& form, const QStringList& files) {
+  QStringList values;
+  for (const QString& file : files) {
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("pld") || suffix == QLatin1String("eqn") ||
+        suffix == QLatin1String("pla")) {
+      // One editor: of several descriptions the last named stays in it.
+      form.Logic().Open();
+      form.Logic().OpenPath(file);
+    } else {
+      values << file;
+    }
+  }
+  ImportAtStart(&form, values);
 }

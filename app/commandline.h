@@ -8,6 +8,7 @@
 #include <optional>
 
 class QWidget;
+class TForm1;
 
 // --help or --version, answered on standard output before any window system is
 // needed; the exit code when the run ends here.
@@ -21,3 +22,7 @@ class QWidget;
 // Imports files into the window's list exactly as dropping them on it does
 // (all or none, the same messages); the import itself runs from the event loop.
 void ImportAtStart(QWidget* window, const QStringList& files);
+
+// The files named at start: descriptions (.pld, .eqn, .pla) into the logic
+// window, shown; the rest imported into the list as ImportAtStart does.
+void OpenAtStart(TForm1& form, const QStringList& files);

@@ -43,6 +43,6 @@ int RunPrombin(int& argc, char** argv) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   Form1.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, Form1.size(), screen));
   Form1.show();
-  ImportAtStart(&Form1, files);
+  OpenAtStart(Form1, files);
   return QApplication::exec(); // closing the window ends the loop; the list goes with it
 }

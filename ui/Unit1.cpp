@@ -226,7 +226,7 @@ void TForm1::OpenBits() {
   bits_->Open();
 }
 
-void TForm1::OpenLogic() {
+TLogicWindow& TForm1::Logic() {
   if (logic_ == nullptr) {
     logic_ = new TLogicWindow(
         *workbench_, *chip_, dialogs_,
@@ -236,8 +236,10 @@ void TForm1::OpenLogic() {
       if (bits_ != nullptr) bits_->SetDataNames(names);
     });
   }
-  logic_->Open();
+  return *logic_;
 }
+
+void TForm1::OpenLogic() { Logic().Open(); }
 
 void TForm1::Button1Click() { dialogs_.ShowMessage(kAboutMessage); }
 

@@ -57,6 +57,8 @@ public:
   [[nodiscard]] TChipRow& ChipRow() const { return *chipRow_; }
   [[nodiscard]] TChipExport& Export() const { return *export_; }
   [[nodiscard]] TReadBack& ReadBack() const { return *readBack_; }
+  // The logic window (Ctrl+L), made the first time; not shown by this.
+  [[nodiscard]] TLogicWindow& Logic();
 
 protected:
   void closeEvent(QCloseEvent* event) override;

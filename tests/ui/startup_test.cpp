@@ -4,6 +4,8 @@
 #include "helpers.h"
 
 #include "app/commandline.h"
+#include "ui/logic/logiceditor.h"
+#include "ui/logic/logicwindow.h"
 #include "tests/cli/process.h"
 
 #include <prombin_version.h>
@@ -85,6 +87,17 @@ TEST_F(StartupTest, FilesNamedAtStartAreImportedAsADropOfThemIs) {
     EXPECT_EQ(dialogs.messages,
               row.message.empty() ? QStringList() : QStringList{QString::fromStdString(row.message)});
   }
+}
+
+TEST_F(StartupTest, DescriptionsNamedAtStartOpenInTheLogicWindow) {
+  Write("decoder.pld", "ADDRESS A0 A1 A2\nDATA Y\nY = A0 * A1\n");
+  OpenAtStart(form, {folder.File("values.txt"), folder.File("decoder.pld")});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Items(), QStringList{"11AA22BB33CC44DD"}) << "the description went into the list";
+  TLogicWindow& logic = form.Logic();
+  EXPECT_TRUE(logic.isVisible());
+  EXPECT_EQ(logic.Editor()->toPlainText(), "ADDRESS A0 A1 A2\nDATA Y\nY = A0 * A1\n");
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
 TEST(CommandLine, FilesAreTakenInOrderAsAbsolutePaths) {

@@ -586,29 +586,32 @@ void TLogicWindow::ReplaceText(const QString& text) {
 // ---- files ----------------------------------------------------------------
 
 void TLogicWindow::OpenFile() {
-  const std::optional<QString> path = dialogs_.ExecuteOpenLogic();
-  if (!path) return;
-  QFile file(*path);
+  if (const std::optional<QString> path = dialogs_.ExecuteOpenLogic()) OpenPath(*path);
+}
+
+bool TLogicWindow::OpenPath(const QString& path) {
+  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    dialogs_.ShowMessage(QStringLiteral("Não foi possível abrir o arquivo %1.").arg(Shown(*path)));
-    return;
+    dialogs_.ShowMessage(QStringLiteral("Não foi possível abrir o arquivo %1.").arg(Shown(path)));
+    return false;
   }
   const QByteArray bytes = file.read(kMaxTextBytes + 1);
   if (bytes.size() > kMaxTextBytes) {
     dialogs_.ShowMessage(
-        QStringLiteral("%1 tem mais de 4 MiB; não é uma descrição.").arg(Shown(*path)));
-    return;
+        QStringLiteral("%1 tem mais de 4 MiB; não é uma descrição.").arg(Shown(path)));
+    return false;
   }
   if (file.error() != QFileDevice::NoError) {
-    dialogs_.ShowMessage(QStringLiteral("Não foi possível ler o arquivo %1.").arg(Shown(*path)));
-    return;
+    dialogs_.ShowMessage(QStringLiteral("Não foi possível ler o arquivo %1.").arg(Shown(path)));
+    return false;
   }
   QString text = QString::fromUtf8(bytes);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   ReplaceText(text);
-  SetPath(*path);
+  SetPath(path);
   editor_->document()->setModified(false);
   CheckNow();
+  return true;
 }
 
 void TLogicWindow::Save() {

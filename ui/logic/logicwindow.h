@@ -48,6 +48,9 @@ public:
 
   // Shows the window, or raises it when open.
   void Open();
+  // Reads a description (or PLA) into the editor as Open... does; false
+  // after the message when it cannot be read.
+  bool OpenPath(const QString& path);
 
   [[nodiscard]] TLogicEditor* Editor() const { return editor_; }
   // The truth table, brought up to date with the list first.
