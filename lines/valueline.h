@@ -3,9 +3,9 @@
 // One line of a value file, taken the way the window's entry and Add take a
 // value, so a script gets the same .BIN as someone typing the values.
 
-#include "lines/hexword.h"
 #include "core/binimage.h"
 #include "core/entry.h"
+#include "core/hexword.h"
 
 #include <cstddef>
 #include <cstdint>
