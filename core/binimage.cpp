@@ -3,6 +3,7 @@
 #include "core/hexdigit.h"
 #include "core/hexword.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -74,15 +75,23 @@ TBinImage EncodeItem(std::string_view item) {
 }
 
 TBinImage BuildBinImage(const TItemList& items) {
-  std::size_t total = 0;
-  for (const std::string& item : items) {
-    total += EncodedSize(item.size());
-  }
-  TBinImage image(total);
-  std::uint8_t* out = image.data();
-  for (const std::string& item : items) {
-    EncodeInto(item, out);
-    out += EncodedSize(item.size());
+  // A block's sizes, then its bytes: the item strings are read from memory
+  // once, not once to size the image and again to fill it (they, not the
+  // digits, were most of the time). The room reserved is the most the items
+  // can need; what they do not need is never touched.
+  constexpr std::size_t kBlock = 1024;
+  TBinImage image;
+  image.reserve(items.size() * 8);
+  for (std::size_t first = 0; first < items.size(); first += kBlock) {
+    const std::size_t last = std::min(first + kBlock, items.size());
+    std::size_t bytes = 0;
+    for (std::size_t i = first; i < last; ++i) bytes += EncodedSize(items[i].size());
+    std::size_t at = image.size();
+    image.resize(at + bytes);
+    for (std::size_t i = first; i < last; ++i) {
+      EncodeInto(items[i], image.data() + at);
+      at += EncodedSize(items[i].size());
+    }
   }
   return image;
 }
