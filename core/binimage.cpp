@@ -4,7 +4,6 @@
 #include "core/hexword.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace prombin {
@@ -15,33 +14,24 @@ constexpr std::size_t EncodedSize(std::size_t itemLength) noexcept {
   return itemLength == 16 ? 8 : itemLength == 8 ? 4 : 0;
 }
 
-// The four bytes of eight digits' nibbles (digit i in lane i), in file order
-// in the word's low half: each even lane takes its pair, then they close up.
-// Only where lane i is byte i in memory.
-std::uint64_t Pairs(std::uint64_t nibbles) noexcept {
-  std::uint64_t pairs = (nibbles << 4 | nibbles >> 8) & 0x00FF00FF00FF00FF;
-  pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFF;
-  return (pairs | pairs >> 16) & 0xFFFFFFFF;
-}
-
 // An item of 8 or 16 digits, eight at a time: a byte at a time through the
 // digit table, 1,000,000 items of 16 took 7.8 ms, most of BuildBinImage.
 // false, with nothing written, when a character is no hex digit.
 bool EncodeWords(std::string_view item, std::uint8_t* out) noexcept {
-  if constexpr (std::endian::native != std::endian::little) {
+  if constexpr (!hexword::kLanesInTextOrder) {
     return false;
   } else if (item.size() == 16) {
     const std::uint64_t first = hexword::Load(item.data());
     const std::uint64_t second = hexword::Load(item.data() + 8);
     if (!(hexword::AllHex(first) & hexword::AllHex(second))) return false;
-    const std::uint64_t bytes =
-        Pairs(hexword::Nibbles(first)) | Pairs(hexword::Nibbles(second)) << 32;
+    const std::uint64_t bytes = hexword::PairBytes(hexword::Nibbles(first)) |
+                                std::uint64_t{hexword::PairBytes(hexword::Nibbles(second))} << 32;
     std::memcpy(out, &bytes, 8);
     return true;
   } else if (item.size() == 8) {
     const std::uint64_t word = hexword::Load(item.data());
     if (!hexword::AllHex(word)) return false;
-    const auto bytes = static_cast<std::uint32_t>(Pairs(hexword::Nibbles(word)));
+    const std::uint32_t bytes = hexword::PairBytes(hexword::Nibbles(word));
     std::memcpy(out, &bytes, 4);
     return true;
   }
