@@ -17,7 +17,7 @@ constexpr std::size_t EncodedSize(std::size_t itemLength) noexcept {
 // An item of 8 or 16 digits, eight at a time: a byte at a time through the
 // digit table, 1,000,000 items of 16 took 7.8 ms, most of BuildBinImage.
 // false, with nothing written, when a character is no hex digit.
-bool EncodeWords(std::string_view item, std::uint8_t* out) noexcept {
+[[gnu::always_inline]] inline bool EncodeWords(std::string_view item, std::uint8_t* out) noexcept {
   if constexpr (!hexword::kLanesInTextOrder) {
     return false;
   } else if (item.size() == 16) {
@@ -38,10 +38,8 @@ bool EncodeWords(std::string_view item, std::uint8_t* out) noexcept {
   return EncodedSize(item.size()) == 0;
 }
 
-// Writes EncodedSize(item.size()) bytes at out, pair by pair in file order.
-void EncodeInto(std::string_view item, std::uint8_t* out) {
-  if (EncodeWords(item, out)) return;
-  // The slow way finds the first faulty pair for the message.
+// The slow way, pair by pair, finds the first faulty pair for the message.
+[[gnu::cold, gnu::noinline]] void EncodePairs(std::string_view item, std::uint8_t* out) {
   const std::size_t count = EncodedSize(item.size());
   for (std::size_t i = 0; i < count; ++i) {
     const int high = HexDigitValue(item[2 * i]);
@@ -51,6 +49,13 @@ void EncodeInto(std::string_view item, std::uint8_t* out) {
     }
     out[i] = static_cast<std::uint8_t>((high << 4) | low);
   }
+}
+
+// Writes EncodedSize(item.size()) bytes at out, pair by pair in file order.
+// Small enough to sit in the caller's loop: a call for each item, saving
+// registers for the slow way, was a third of BuildBinImage.
+[[gnu::always_inline]] inline void EncodeInto(std::string_view item, std::uint8_t* out) {
+  if (!EncodeWords(item, out)) EncodePairs(item, out);
 }
 
 } // namespace
@@ -65,24 +70,19 @@ TBinImage EncodeItem(std::string_view item) {
 }
 
 TBinImage BuildBinImage(const TItemList& items) {
-  // A block's sizes, then its bytes: the item strings are read from memory
-  // once, not once to size the image and again to fill it (they, not the
-  // digits, were most of the time). The room reserved is the most the items
-  // can need; what they do not need is never touched.
-  constexpr std::size_t kBlock = 1024;
-  TBinImage image;
-  image.reserve(items.size() * 8);
-  for (std::size_t first = 0; first < items.size(); first += kBlock) {
-    const std::size_t last = std::min(first + kBlock, items.size());
-    std::size_t bytes = 0;
-    for (std::size_t i = first; i < last; ++i) bytes += EncodedSize(items[i].size());
-    std::size_t at = image.size();
-    image.resize(at + bytes);
-    for (std::size_t i = first; i < last; ++i) {
-      EncodeInto(items[i], image.data() + at);
-      at += EncodedSize(items[i].size());
-    }
+  // One pass: the room is sized as if every item were as long as the first
+  // (as they are in a list of one target), grown should a longer one come.
+  // Sizing it from all the items first read every item from memory twice:
+  // that, not the digits, was most of the time.
+  TBinImage image(items.size() * (items.empty() ? 0 : EncodedSize(items.front().size())));
+  std::size_t at = 0;
+  for (const std::string& item : items) {
+    const std::size_t bytes = EncodedSize(item.size());
+    if (image.size() - at < bytes) image.resize(std::max(2 * image.size(), at + bytes));
+    EncodeInto(item, image.data() + at);
+    at += bytes;
   }
+  image.resize(at);
   return image;
 }
 
