@@ -23,7 +23,7 @@ constexpr std::size_t EncodedSize(std::size_t itemLength) noexcept {
   } else if (item.size() == 16) {
     const std::uint64_t first = hexword::Load(item.data());
     const std::uint64_t second = hexword::Load(item.data() + 8);
-    if (!(hexword::AllHex(first) & hexword::AllHex(second))) return false;
+    if (!hexword::AllHex(first) || !hexword::AllHex(second)) return false;
     const std::uint64_t bytes = hexword::PairBytes(hexword::Nibbles(first)) |
                                 std::uint64_t{hexword::PairBytes(hexword::Nibbles(second))} << 32;
     std::memcpy(out, &bytes, 8);
