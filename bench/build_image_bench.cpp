@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -52,6 +53,26 @@ void BM_BuildBinImage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * items.size() * 16));
 }
 BENCHMARK(BM_BuildBinImage)->Arg(65'536)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The floor under BuildBinImage: each item's characters read, nothing made.
+// The rest of BuildBinImage's time is the decoding loop and the image's room;
+// on a machine whose memory is slow both take the same time.
+void BM_ReadItemsOnly(benchmark::State& state) {
+  const TItemList& items = Items(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::uint64_t mix = 0;
+    for (const std::string& item : items) {
+      std::uint64_t first;
+      std::uint64_t second;
+      std::memcpy(&first, item.data(), 8);
+      std::memcpy(&second, item.data() + 8, 8);
+      mix += first ^ second;
+    }
+    benchmark::DoNotOptimize(mix);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * items.size() * 16));
+}
+BENCHMARK(BM_ReadItemsOnly)->Arg(65'536)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveBinFile(benchmark::State& state) {
   const TItemList& items = Items(1'000'000);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reading an 8 MiB image's Intel HEX (as srec_cat writes it) into a .BIN:
 # prombin's reader in a whole process (bench/hex_to_bin, what prombin-cli's
-# convert does) against srec_cat, with hyperfine; then the peak memory of each.
+# convert does) against srec_cat and cat of the same HEX, in one hyperfine run
+# with the machine's load beside it; then the peak memory of each.
 #   bash bench/formats_bench.sh [BUILD_DIR] [WORK_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,13 +23,18 @@ head -c $((8 << 20)) /dev/urandom >image.bin
 srec_cat image.bin -binary -o in.hex -intel
 echo "in.hex: $(stat -c %s in.hex) bytes, $(wc -l <in.hex) records, for an image of $(stat -c %s image.bin) bytes"
 
-hyperfine --warmup 2 --runs 10 --export-csv read.csv \
+load() { echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }
+load
+hyperfine --warmup 2 --runs 20 --export-csv read.csv \
   -n prombin "'$harness' in.hex out.bin" \
-  -n srec_cat 'srec_cat in.hex -intel -o out-srec.bin -binary'
+  -n srec_cat 'srec_cat in.hex -intel -o out-srec.bin -binary' \
+  -n 'cat (copy floor)' 'cat in.hex > out-cat.hex'
+load
 cmp out.bin image.bin
 cmp out-srec.bin image.bin
 awk -F, 'NR > 1 { mean[$1] = $2 }
-  END { printf "prombin reads the HEX %.1fx as fast as srec_cat\n", mean["srec_cat"] / mean["prombin"] }' read.csv
+  END { printf "prombin reads the HEX %.1fx as fast as srec_cat, in %.2fx the time of cat\n",
+    mean["srec_cat"] / mean["prombin"], mean["prombin"] / mean["cat (copy floor)"] }' read.csv
 
 input_kib=$(( $(stat -c %s in.hex) / 1024 ))
 image_kib=$(( $(stat -c %s image.bin) / 1024 ))

@@ -30,8 +30,8 @@ int Print(std::string_view text) {
   return error == 0 ? ecWritten : NotWrittenToStdout(error);
 }
 
-int SaveFile(const std::string& path, const TBinImage& bytes) {
-  switch (SaveBinImage(path, bytes)) {
+int Saved(const std::string& path, TSaveOutcome outcome) {
+  switch (outcome) {
   case TSaveOutcome::soSaved:
     return ecWritten;
   case TSaveOutcome::soExists:
@@ -45,33 +45,28 @@ int SaveFile(const std::string& path, const TBinImage& bytes) {
   return ecNotWritten;
 }
 
-// The one way out for what build makes: a new file through core's writer, or standard output.
-int Emit(const std::string& output, const TBinImage& bytes) {
-  if (output != "-") return SaveFile(output, bytes);
-  const int error = WriteStandardOutput(bytes.data(), bytes.size());
-  return error == 0 ? ecWritten : NotWrittenToStdout(error);
-}
-
-TBinImage Tight(const TBinImage& image) {
-  TBinImage tight;
-  tight.reserve(image.size());
-  PreferLargePages(tight.data(), tight.capacity());
-  tight.assign(image.begin(), image.end());
-  return tight;
-}
-
-TBinImage Formatted(const TBuildRequest& request, TBinImage image) {
-  // The image was read into its input's room; the text beside it is large.
-  if (request.format != TOutputFormat::ofBin) image = Tight(image);
-  switch (request.format) {
-  case TOutputFormat::ofIntelHex:
-    return formats::IntelHex(image, request.offset, &PreferLargePages);
-  case TOutputFormat::ofSRecord:
-    return formats::SRecords(image, request.offset, &PreferLargePages);
-  case TOutputFormat::ofBin:
-    break;
+// The one way out for what build and convert make: a new file through core's
+// writer, or standard output. A HEX or S-record text, some 2.8 times the
+// image, is made and written a piece at a time, so it never needs room of
+// its own: an 8 MiB .BIN to HEX held 35 MiB at its peak with the whole text.
+int Emit(const std::string& output, TOutputFormat format, const TBinImage& image,
+         std::uint32_t offset) {
+  if (format == TOutputFormat::ofBin) {
+    if (output != "-") return Saved(output, SaveBinImage(output, image));
+    const int error = WriteStandardOutput(image.data(), image.size());
+    return error == 0 ? ecWritten : NotWrittenToStdout(error);
   }
-  return image;
+  formats::TRecordPieces pieces(format == TOutputFormat::ofIntelHex
+                                    ? formats::TRecordKind::rkIntelHex
+                                    : formats::TRecordKind::rkSRecords,
+                                image, offset);
+  if (output != "-") return Saved(output, SaveBinPieces(output, [&] { return pieces.Next(); }));
+  for (std::span<const std::uint8_t> piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+    if (const int error = WriteStandardOutput(piece.data(), piece.size()); error != 0) {
+      return NotWrittenToStdout(error);
+    }
+  }
+  return ecWritten;
 }
 
 std::string HexBytes(const std::uint8_t* data, std::size_t count) {
@@ -207,7 +202,7 @@ int RunBuild(const TBuildRequest& request) {
     return ecFaultyInput;
   }
   const TImageFacts facts = request.info ? ImageFacts(image.data(), image.size()) : TImageFacts{};
-  const int code = Emit(request.output, Formatted(request, std::move(image)));
+  const int code = Emit(request.output, request.format, image, request.offset);
   if (code == ecWritten && request.info) {
     std::fputs((request.output + ": " + FactsText(facts) + "\n").c_str(), stderr);
   }
@@ -330,15 +325,7 @@ int RunConvert(const TConvertRequest& request) {
              Hex(start, 4) + ", passa do endereço 0xFFFFFFFF; nada foi escrito");
     return ecFaultyInput;
   }
-  switch (request.format) {
-  case TOutputFormat::ofIntelHex:
-    return Emit(request.output, formats::IntelHex(image, start, &PreferLargePages));
-  case TOutputFormat::ofSRecord:
-    return Emit(request.output, formats::SRecords(image, start, &PreferLargePages));
-  case TOutputFormat::ofBin:
-    break;
-  }
-  return Emit(request.output, image);
+  return Emit(request.output, request.format, image, start);
 }
 
 } // namespace prombin::cli

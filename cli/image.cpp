@@ -42,25 +42,6 @@ bool ReadOpened(const std::string& name, TInputFile& file, TBinImage& bytes) {
 // half of it under -t 4 or with comments).
 constexpr std::size_t kValuePiece = std::size_t{256} << 10;
 
-// The '\n's of text, eight bytes at a time: std::count, a byte at a time, took
-// a fifth of a build of 1,000,000 values.
-std::size_t CountNewlines(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  std::size_t count = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    const std::uint64_t x = word ^ (kOnes * '\n');
-    // 0x80 in each byte of x that is zero, that is each '\n'; then their sum.
-    const std::uint64_t newlines = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += static_cast<std::size_t>(((newlines >> 7) * kOnes) >> 56);
-  }
-  for (; at < text.size(); ++at) count += text[at] == '\n' ? 1 : 0;
-  return count;
-}
-
 // Appends the image of one input's values to image, reading it once, piece by
 // piece. Faulty lines are reported, numbered through the whole input, and
 // counted; from the first on, the image is dropped and the lines only checked.
@@ -105,10 +86,15 @@ bool TakeInput(const std::string& name, TInputFile& file, TBinImage& image,
     const std::size_t take = atEnd ? text.size() : last == std::string_view::npos ? 0 : last;
     if (take == 0 && !atEnd) continue; // no whole line yet
     const std::string rest(text.substr(take));
-    const std::size_t taken = CountNewlines(text.substr(0, take));
     image.resize(pending + take);
-    std::size_t end = EncodeValuesInPlace(image, pending, request.target, request.mode, onFault);
-    lines += taken;
+    // The '\n's taken, from the lines as they are read (counted apart, they
+    // were a fifth of a build): one fewer than the lines, as the last one
+    // ends at the '\n' kept, unless the text taken ends in its own '\n'.
+    const bool endsInNewline = take != 0 && text[take - 1] == '\n';
+    std::size_t count = 0;
+    std::size_t end =
+        EncodeValuesInPlace(image, pending, request.target, request.mode, onFault, &count);
+    lines += endsInNewline || count == 0 ? count : count - 1;
     if (faults != 0) end = 0; // only lines to check from here on
     if (atEnd) {
       image.resize(end);

@@ -151,8 +151,10 @@ fs::path ToPath(const std::string& utf8) { return fs::path(utf8); }
 
 #endif
 
-// The steps after the first existence test, common to both entry points.
-TSaveOutcome WriteNewFile(const std::string& path, const fs::path& fsPath, const TBinImage& image) {
+using TNextPiece = std::function<std::span<const std::uint8_t>()>;
+
+// The steps after the first existence test, common to the entry points.
+TSaveOutcome WriteNewFile(const std::string& path, const fs::path& fsPath, const TNextPiece& next) {
   NewFile file;
   switch (file.Create(path)) {
   case CreateResult::created:
@@ -165,12 +167,30 @@ TSaveOutcome WriteNewFile(const std::string& path, const fs::path& fsPath, const
   }
 
   // A half-written image would be burnt as if whole: remove it instead.
-  if (!file.Write(image.data(), image.size()) || !file.FlushAndClose()) {
+  bool written = true;
+  try {
+    for (std::span<const std::uint8_t> piece = next(); written && !piece.empty(); piece = next()) {
+      written = file.Write(piece.data(), piece.size());
+    }
+  } catch (...) {
+    file.Remove();
+    throw;
+  }
+  if (!written || !file.FlushAndClose()) {
     file.Remove();
     return TSaveOutcome::soNotSaved;
   }
 
   return FileStands(fsPath) ? TSaveOutcome::soSaved : TSaveOutcome::soNotSaved;
+}
+
+// The image as one piece.
+TNextPiece Whole(const TBinImage& image) {
+  return [&image, given = false]() mutable {
+    if (given) return std::span<const std::uint8_t>();
+    given = true;
+    return std::span<const std::uint8_t>(image);
+  };
 }
 
 } // namespace
@@ -181,7 +201,8 @@ TSaveOutcome SaveBinFile(const std::string& path, const TItemList& items) {
     return TSaveOutcome::soExists;
   }
   // Every item is converted before anything is created, so a faulty one leaves no file.
-  return WriteNewFile(path, fsPath, BuildBinImage(items));
+  const TBinImage image = BuildBinImage(items);
+  return WriteNewFile(path, fsPath, Whole(image));
 }
 
 TSaveOutcome SaveBinImage(const std::string& path, const TBinImage& image) {
@@ -189,7 +210,15 @@ TSaveOutcome SaveBinImage(const std::string& path, const TBinImage& image) {
   if (FileStands(fsPath)) {
     return TSaveOutcome::soExists;
   }
-  return WriteNewFile(path, fsPath, image);
+  return WriteNewFile(path, fsPath, Whole(image));
+}
+
+TSaveOutcome SaveBinPieces(const std::string& path, const TNextPiece& next) {
+  const fs::path fsPath = ToPath(path);
+  if (FileStands(fsPath)) {
+    return TSaveOutcome::soExists;
+  }
+  return WriteNewFile(path, fsPath, next);
 }
 
 } // namespace prombin

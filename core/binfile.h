@@ -5,6 +5,9 @@
 
 #include "core/binimage.h"
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 namespace prombin {
@@ -23,5 +26,11 @@ enum class TSaveOutcome {
 // The same for an image already built (by a caller that never holds the item
 // strings): test, create exclusively, write and flush, test again.
 [[nodiscard]] TSaveOutcome SaveBinImage(const std::string& path, const TBinImage& image);
+
+// The same for bytes made a piece at a time (a text many times the image):
+// next() gives each piece in turn, empty after the last. The file is whole
+// or gone: should next() throw, nothing is left at the path either.
+[[nodiscard]] TSaveOutcome SaveBinPieces(const std::string& path,
+                                         const std::function<std::span<const std::uint8_t>()>& next);
 
 } // namespace prombin

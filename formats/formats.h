@@ -33,6 +33,39 @@ using TRoomHook = void (*)(void* data, std::size_t size);
 [[nodiscard]] TBinImage SRecords(std::span<const std::uint8_t> image, std::uint32_t offset,
                                  TRoomHook prepare = nullptr);
 
+enum class TRecordKind { rkIntelHex, rkSRecords };
+
+// The text IntelHex or SRecords gives, made a piece at a time: written out
+// piece by piece it never needs room of its own beyond one piece (the whole
+// text is some 2.8 times the image). image must outlive the pieces.
+class TRecordPieces {
+public:
+  TRecordPieces(TRecordKind kind, std::span<const std::uint8_t> image, std::uint32_t offset);
+
+  // The next piece, whole records of up to kPiece bytes; empty after the last.
+  // Valid until the next call.
+  [[nodiscard]] std::span<const std::uint8_t> Next();
+
+  // Whole records from at up to end, while 96 characters are left; returns
+  // where they end.
+  char* Fill(char* at, char* end);
+  [[nodiscard]] bool Done() const { return done_; }
+
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+private:
+  TRecordKind kind_;
+  std::span<const std::uint8_t> image_;
+  std::uint32_t offset_;
+  std::size_t at_ = 0;       // the next image byte to write
+  std::uint64_t address_;    // its address (Intel HEX)
+  std::uint64_t upper_ = 0;  // the upper address in force (Intel HEX)
+  int width_ = 2;            // address bytes of every data record (S-records)
+  bool started_ = false;     // the header is written (S-records)
+  bool done_ = false;
+  TBinImage piece_;
+};
+
 enum class TFormat { fmBin, fmIntelHex, fmSRecord };
 
 // By content: after any blanks, line ends and a UTF-8 byte order mark, ':' is

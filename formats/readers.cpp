@@ -1,8 +1,10 @@
 #include "formats/formats.h"
 
 #include "core/hexdigit.h"
+#include "core/hexword.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -59,15 +61,40 @@ struct TLine {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The first '\n' from at, or end. Lines of one length follow each other in
+// a HEX or S-record file: where the last line's length ends in '\n' again,
+// one look for a '\n' before it, eight bytes at a time and without a branch
+// on each, finds it; a call of memchr for each line took a seventh of reading.
+const char* FindNewline(const char* at, const char* end, std::size_t& lastLength) {
+  if constexpr (hexword::kLanesInTextOrder) {
+    const std::size_t length = lastLength;
+    if (length != 0 && static_cast<std::size_t>(end - at) > length && at[length] == '\n') {
+      constexpr std::uint64_t kOnes = hexword::kLanes;
+      std::uint64_t newlines = 0; // 0x80 in a lane that is '\n' (and no lane without one)
+      std::size_t i = 0;
+      for (; i + 8 <= length; i += 8) {
+        const std::uint64_t x = hexword::Load(at + i) ^ (kOnes * '\n');
+        newlines |= (x - kOnes) & ~x & (kOnes * 0x80);
+      }
+      for (; i < length; ++i) newlines |= at[i] == '\n' ? 1 : 0;
+      if (newlines == 0) return at + length;
+    }
+  }
+  const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+  const char* const lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
+  lastLength = static_cast<std::size_t>(lineEnd - at);
+  return lineEnd;
+}
+
 // Calls take(line, number) for each line that is not blank; stops when it returns false.
 template <class TTake>
 void ForEachLine(std::span<const std::uint8_t> bytes, TTake&& take) {
   const char* at = reinterpret_cast<const char*>(bytes.data());
   const char* const end = at + bytes.size();
   if (std::string_view(at, bytes.size()).starts_with(kByteOrderMark)) at += kByteOrderMark.size();
+  std::size_t lastLength = 0;
   for (std::size_t number = 1; at < end; ++number) {
-    const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
-    if (lineEnd == nullptr) lineEnd = end;
+    const char* const lineEnd = FindNewline(at, end, lastLength);
     const char* first = at;
     const char* last = lineEnd;
     while (first < last && IsBlank(*first)) ++first;
@@ -123,7 +150,21 @@ public:
     }
     int bad = 0;
     unsigned sum = 0;
-    for (std::size_t i = 0; i < 2 * bytes_; i += 2) {
+    std::size_t i = 0;
+    if constexpr (hexword::kLanesInTextOrder) {
+      // Eight digits at a time: the digit table a byte at a time was a
+      // quarter of reading a HEX.
+      bool allHex = true;
+      for (; i + 8 <= 2 * bytes_; i += 8) {
+        const std::uint64_t word = hexword::Load(body_ + i);
+        allHex &= hexword::AllHex(word);
+        const std::uint32_t four = hexword::PairBytes(hexword::Nibbles(word));
+        const std::uint32_t halves = (four & 0x00FF00FF) + (four >> 8 & 0x00FF00FF);
+        sum += (halves & 0xFFFF) + (halves >> 16);
+      }
+      if (!allHex) bad = -1;
+    }
+    for (; i < 2 * bytes_; i += 2) {
       const int high = HexDigitValue(body_[i]);
       const int low = HexDigitValue(body_[i + 1]);
       bad |= high | low;
@@ -448,7 +489,16 @@ TReadResult Read(std::span<const std::uint8_t> text, const TReadOptions& options
       const TPiece& piece = record.pieces[i];
       std::uint8_t* out = image.data() + (piece.address - result.start);
       if (ordered) {
-        for (std::size_t k = 0; k < piece.count; ++k) out[k] = ByteAt(piece.hex + 2 * k);
+        // Every digit was checked by the first pass.
+        std::size_t k = 0;
+        if constexpr (hexword::kLanesInTextOrder) {
+          for (; k + 4 <= piece.count; k += 4) {
+            const std::uint32_t four =
+                hexword::PairBytes(hexword::Nibbles(hexword::Load(piece.hex + 2 * k)));
+            std::memcpy(out + k, &four, 4);
+          }
+        }
+        for (; k < piece.count; ++k) out[k] = ByteAt(piece.hex + 2 * k);
         continue;
       }
       const std::uint64_t at = piece.address - result.start;

@@ -3,9 +3,9 @@
 // One line of a value file, taken the way the window's entry and Add take a
 // value, so a script gets the same .BIN as someone typing the values.
 
-#include "lines/hexword.h"
 #include "core/binimage.h"
 #include "core/entry.h"
+#include "core/hexword.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,9 +81,9 @@ inline std::size_t EncodeValue(std::string_view value, TTargetDevice target,
 
 // Calls onLine(const TValueLine&, std::size_t number) for each line of a whole
 // text, numbered from 1. A UTF-8 byte order mark at the start is dropped; a
-// last line without '\n' counts.
+// last line without '\n' counts. Returns how many lines there were.
 template <typename OnLine>
-void ForEachValueLine(std::string_view text, TTargetDevice target, OnLine&& onLine) {
+std::size_t ForEachValueLine(std::string_view text, TTargetDevice target, OnLine&& onLine) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const char* at = text.data();
   const char* const end = at + text.size();
@@ -102,6 +102,7 @@ void ForEachValueLine(std::string_view text, TTargetDevice target, OnLine&& onLi
            ++number);
     at = stop == end ? end : stop + 1;
   }
+  return number;
 }
 
 // Encodes the values of the text in bytes from `from` on over that same text,
@@ -109,22 +110,26 @@ void ForEachValueLine(std::string_view text, TTargetDevice target, OnLine&& onLi
 // never more than its own characters and '\n', so the writing stays behind
 // the reading and the image needs no memory of its own. Calls
 // onFault(const TValueLine&, std::size_t number) for each faulty line; from
-// the first one on, nothing more is written.
+// the first one on, nothing more is written. lineCount, when given, gets the
+// number of lines, as ForEachValueLine counts them.
 template <typename OnFault>
 std::size_t EncodeValuesInPlace(std::vector<std::uint8_t>& bytes, std::size_t from,
-                                TTargetDevice target, TConversionMode mode, OnFault&& onFault) {
+                                TTargetDevice target, TConversionMode mode, OnFault&& onFault,
+                                std::size_t* lineCount = nullptr) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + from,
                               bytes.size() - from);
   std::uint8_t* out = bytes.data() + from;
   bool faulty = false;
-  ForEachValueLine(text, target, [&](const TValueLine& parsed, std::size_t number) {
-    if (parsed.kind == TLineKind::lkValue) {
-      if (!faulty) out += EncodeValue(parsed.value, target, mode, out);
-    } else if (parsed.kind == TLineKind::lkFault) {
-      faulty = true;
-      onFault(parsed, number);
-    }
-  });
+  const std::size_t lines =
+      ForEachValueLine(text, target, [&](const TValueLine& parsed, std::size_t number) {
+        if (parsed.kind == TLineKind::lkValue) {
+          if (!faulty) out += EncodeValue(parsed.value, target, mode, out);
+        } else if (parsed.kind == TLineKind::lkFault) {
+          faulty = true;
+          onFault(parsed, number);
+        }
+      });
+  if (lineCount != nullptr) *lineCount = lines;
   return static_cast<std::size_t>(out - bytes.data());
 }
 

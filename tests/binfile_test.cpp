@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <span>
+#include <vector>
 #include <string>
 
 #ifdef _WIN32
@@ -21,6 +24,7 @@ namespace fs = std::filesystem;
 using prombin::ConversionError;
 using prombin::SaveBinFile;
 using prombin::SaveBinImage;
+using prombin::SaveBinPieces;
 using prombin::TBinImage;
 using prombin::TItemList;
 using prombin::TSaveOutcome;
@@ -184,6 +188,30 @@ TEST_F(SaveBinFileTest, BuiltImageIsSavedByTheSameRules) {
   EXPECT_EQ(SaveBinImage(At("dangling"), image), TSaveOutcome::soNotSaved);
   EXPECT_FALSE(fs::exists(At("nowhere.bin")));
 #endif
+}
+
+// Pieces join into the file; a source that fails part way leaves nothing.
+TEST_F(SaveBinFileTest, PiecesAreSavedWholeOrNotAtAll) {
+  const std::vector<TBinImage> pieces = {{0x01, 0x02}, {0x03}, {0xFF, 0x00, 0x1A}};
+  std::size_t next = 0;
+  const auto source = [&] {
+    return next < pieces.size() ? std::span<const std::uint8_t>(pieces[next++])
+                                : std::span<const std::uint8_t>();
+  };
+  EXPECT_EQ(SaveBinPieces(At("joined.bin"), source), TSaveOutcome::soSaved);
+  EXPECT_EQ(ReadAll(At("joined.bin")), std::string("\x01\x02\x03\xFF\x00\x1A", 6));
+  next = 0;
+  EXPECT_EQ(SaveBinPieces(At("joined.bin"), source), TSaveOutcome::soExists);
+  EXPECT_EQ(next, 0u); // nothing asked for
+  EXPECT_EQ(SaveBinPieces(At("missing/joined.bin"), source), TSaveOutcome::soNotSaved);
+
+  std::size_t given = 0;
+  const auto failing = [&]() -> std::span<const std::uint8_t> {
+    if (given++ == 2) throw std::bad_alloc();
+    return pieces[0];
+  };
+  EXPECT_THROW((void)SaveBinPieces(At("cut.bin"), failing), std::bad_alloc);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(At("cut.bin"))));
 }
 
 // A bare name has the working folder as its folder.

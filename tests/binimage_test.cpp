@@ -1,4 +1,5 @@
 #include "core/binimage.h"
+#include "core/hexdigit.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,35 @@ TEST(EncodeItem, FirstBadPairIsNamedInTheError) {
   }
   // An embedded NUL byte is no hex digit either.
   EXPECT_THROW((void)EncodeItem(std::string_view("00\0" "00000", 8)), ConversionError);
+}
+
+// Items are read eight characters at a time: every byte value in every place
+// of both lengths, against the digit rule one character at a time.
+TEST(EncodeItem, EveryCharacterInEveryPlaceIsJudgedAlone) {
+  for (const std::string base : {"0123456789ABCDEF", "fedcba98"}) {
+    for (std::size_t at = 0; at < base.size(); ++at) {
+      for (int c = 0; c < 256; ++c) {
+        std::string item = base;
+        item[at] = static_cast<char>(c);
+        const int digit = prombin::HexDigitValue(item[at]);
+        if (c == 0) {
+          // what() is a C string: the message stops at the NUL.
+          EXPECT_THROW((void)EncodeItem(item), ConversionError);
+        } else if (digit < 0) {
+          ExpectConversionError([&] { (void)EncodeItem(item); },
+                                "\"$" + item.substr(at & ~std::size_t{1}, 2) +
+                                    "\" is an invalid integer");
+        }
+        if (digit < 0) continue;
+        TBinImage expected;
+        for (std::size_t i = 0; i < item.size(); i += 2) {
+          expected.push_back(static_cast<std::uint8_t>(prombin::HexDigitValue(item[i]) << 4 |
+                                                       prombin::HexDigitValue(item[i + 1])));
+        }
+        ASSERT_EQ(EncodeItem(item), expected) << "byte " << c << " at " << at << " of " << base;
+      }
+    }
+  }
 }
 
 TEST(BuildBinImage, ConcatenatesItemsByTheirOwnLength) {

@@ -275,6 +275,35 @@ TEST(Formats, WhatTheWritersWriteTheReadersReadBack) {
   }
 }
 
+// Written a piece at a time, the text is the whole text, cut between records.
+TEST(Formats, PiecesJoinIntoTheWholeText) {
+  const std::pair<std::size_t, std::uint32_t> cases[] = {
+      {0, 0}, {1, 0xFFFF}, {23'000, 0}, {3 * 65536 + 5, 0xFFF8}, {70'000, 0xFFFF0000}};
+  for (const auto& [size, offset] : cases) {
+    const TBinImage image = RandomImage(size, static_cast<unsigned>(size));
+    for (const TRecordKind kind : {TRecordKind::rkIntelHex, TRecordKind::rkSRecords}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes at " + std::to_string(offset) +
+                   (kind == TRecordKind::rkIntelHex ? ", HEX" : ", S-records"));
+      TRecordPieces pieces(kind, image, offset);
+      TBinImage joined;
+      std::size_t count = 0;
+      for (std::span<const std::uint8_t> piece = pieces.Next(); !piece.empty();
+           piece = pieces.Next(), ++count) {
+        ASSERT_LE(piece.size(), TRecordPieces::kPiece);
+        ASSERT_GE(piece.size(), 2u);
+        EXPECT_EQ(piece[piece.size() - 2], '\r'); // whole records only
+        EXPECT_EQ(piece.back(), '\n');
+        joined.insert(joined.end(), piece.begin(), piece.end());
+      }
+      EXPECT_TRUE(pieces.Next().empty());
+      const TBinImage whole =
+          kind == TRecordKind::rkIntelHex ? IntelHex(image, offset) : SRecords(image, offset);
+      EXPECT_TRUE(joined == whole);
+      EXPECT_GT(count, 0u); // even an empty image has its end record
+    }
+  }
+}
+
 struct Fault {
   const char* name;
   bool hex;

@@ -11,7 +11,7 @@
 namespace prombin::test {
 
 struct TRun {
-  int code = -1;
+  int code = -1; // -1 only when the program could not be started; err then says why
   std::string out;
   std::string err;
 };
@@ -25,6 +25,8 @@ struct TProcessIo {
 };
 
 // program's exit code (128 + signal when a signal ended it), and what it wrote.
+// A start that fails for a passing reason (fork's EAGAIN, ETXTBSY, ...) is
+// tried again; a program that started is always waited for to its end.
 [[nodiscard]] TRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                               const TProcessIo& io);
 

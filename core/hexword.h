@@ -4,10 +4,11 @@
 // arithmetic never carries into the next lane, so the machine's byte order
 // does not matter.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
-namespace prombin::lines::hexword {
+namespace prombin::hexword {
 
 inline constexpr std::uint64_t kLanes = 0x0101010101010101;
 
@@ -34,4 +35,16 @@ inline std::uint64_t Nibbles(std::uint64_t word) noexcept {
   return (word & kLanes * 0x0F) + ((word >> 6) & kLanes) * 9;
 }
 
-} // namespace prombin::lines::hexword
+// Where lane i is the i-th byte in memory: PairBytes may be used.
+inline constexpr bool kLanesInTextOrder = std::endian::native == std::endian::little;
+
+// The four bytes of eight digits' nibbles (from Nibbles), as they lie in
+// memory in the word's low half: each even lane takes its pair, then they
+// close up. Only where kLanesInTextOrder.
+inline std::uint32_t PairBytes(std::uint64_t nibbles) noexcept {
+  std::uint64_t pairs = (nibbles << 4 | nibbles >> 8) & 0x00FF00FF00FF00FF;
+  pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFF;
+  return static_cast<std::uint32_t>(pairs | pairs >> 16);
+}
+
+} // namespace prombin::hexword
