@@ -195,18 +195,7 @@ int RunBuild(const TBuildRequest& request) {
   }
   TBinImage image;
   if (const int code = MakeImage(request.image, image); code != ecWritten) return code;
-  if (request.format != TOutputFormat::ofBin &&
-      request.offset + image.size() > formats::kLastAddress + 1) {
-    Complain("a imagem, de " + std::to_string(image.size()) + " bytes a partir de " +
-             Hex(request.offset, 4) + ", passa do endereço 0xFFFFFFFF; nada foi escrito");
-    return ecFaultyInput;
-  }
-  const TImageFacts facts = request.info ? ImageFacts(image.data(), image.size()) : TImageFacts{};
-  const int code = Emit(request.output, request.format, image, request.offset);
-  if (code == ecWritten && request.info) {
-    std::fputs((request.output + ": " + FactsText(facts) + "\n").c_str(), stderr);
-  }
-  return code;
+  return WriteImage(request, std::move(image));
 }
 
 int RunVerify(const TImageRequest& request, const TImageInput& readBack,
@@ -340,7 +329,7 @@ int WriteImage(const TBuildRequest& request, TBinImage image) {
     return ecFaultyInput;
   }
   const TImageFacts facts = request.info ? ImageFacts(image.data(), image.size()) : TImageFacts{};
-  const int code = Emit(request.output, Formatted(request, std::move(image)));
+  const int code = Emit(request.output, request.format, image, request.offset);
   if (code == ecWritten && request.info) {
     std::fputs((request.output + ": " + FactsText(facts) + "\n").c_str(), stderr);
   }
