@@ -26,6 +26,42 @@ TImageFacts ImageFacts(const std::uint8_t* data, std::size_t size) {
   return facts;
 }
 
+namespace {
+
+// zlib takes the second part's length as a long, 32 bits wide on Windows: a
+// longer part shifts the first CRC-32 in pieces (combining with a CRC of 0 is
+// that shift alone).
+std::uint32_t CombinedCrc(std::uint32_t first, std::uint32_t second, std::uint64_t length) {
+  constexpr std::uint64_t kPiece = std::uint64_t{1} << 30;
+  uLong crc = first;
+  for (; length > kPiece; length -= kPiece)
+    crc = crc32_combine(crc, 0, static_cast<z_off_t>(kPiece));
+  return static_cast<std::uint32_t>(crc32_combine(crc, second, static_cast<z_off_t>(length)));
+}
+
+} // namespace
+
+TImageFacts Joined(const TImageFacts& first, const TImageFacts& second) {
+  TImageFacts facts;
+  facts.size = first.size + second.size;
+  facts.sum16 = static_cast<std::uint16_t>(first.sum16 + second.sum16);
+  facts.sum32 = first.sum32 + second.sum32;
+  facts.crc32 =
+      second.size == 0 ? first.crc32 : CombinedCrc(first.crc32, second.crc32, second.size);
+  return facts;
+}
+
+TImageFacts RepeatedFacts(std::uint8_t byte, std::uint64_t count) {
+  TImageFacts facts; // of no bytes
+  facts.crc32 = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+  TImageFacts power = ImageFacts(&byte, 1); // byte repeated 1, 2, 4, ... times
+  for (; count != 0; count >>= 1) {
+    if ((count & 1) != 0) facts = Joined(facts, power);
+    if (count > 1) power = Joined(power, power);
+  }
+  return facts;
+}
+
 std::string FactsText(const TImageFacts& facts) {
   return std::to_string(facts.size) + " bytes (" + Hex(facts.size, 1) + "), soma de 16 bits " +
          Hex(facts.sum16, 4) + ", soma de 32 bits " + Hex(facts.sum32, 8) + ", CRC-32 " +

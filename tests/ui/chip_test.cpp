@@ -21,7 +21,10 @@
 #include <QStringListModel>
 #include <QUndoStack>
 
+#include <zlib.h>
+
 #include <cstdlib>
+#include <numeric>
 #include <ostream>
 
 namespace fs = std::filesystem;
@@ -235,6 +238,50 @@ TEST_F(ChipTest, FitNamesTheFirstPackedItemOfAFourBitPart) {
   ChooseChip("(nenhum)");
   EXPECT_EQ(Fit(), QString());
   EXPECT_FALSE(FitIsRed());
+}
+
+// The figures of the file Generate writes, with zlib's own CRC-32 and the
+// line's thousands separator.
+QString FactsOf(const Bytes& image) {
+  const auto hex = [](qulonglong value, int digits) {
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(digits, '0');
+  };
+  QString size = QString::number(image.size());
+  for (auto at = size.size() - 3; at > 0; at -= 3) size.insert(at, QLatin1Char('.'));
+  const unsigned sum = std::accumulate(image.begin(), image.end(), 0u) & 0xFFFF;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size()));
+  return QStringLiteral("%1 bytes  soma %2  CRC-32 %3").arg(size, hex(sum, 4), hex(crc, 8));
+}
+
+// With a chip the line's size, sum and CRC-32 are those of the padded file;
+// where Generate pads nothing (no blank byte, an image too large) the list's own.
+TEST_F(ChipTest, StatusLineTellsTheFileGenerateWrites) {
+  Items({QStringLiteral("11AA22BB33CC44DD")});
+  EXPECT_EQ(Status(), QStringLiteral("8 bytes  soma 0x03B8  CRC-32 0x0DC7E3C7"));
+  ChooseChip("2716");
+  EXPECT_EQ(Status(),
+            QStringLiteral("2.048 bytes  soma 0xF3C0  CRC-32 0xBCE3DEB5  8 de 2048 bytes"));
+  EXPECT_TRUE(Status().startsWith(FactsOf(Generated()) + QStringLiteral("  8 de")))
+      << Status().toStdString();
+  ChooseBlank("00");
+  EXPECT_TRUE(Status().startsWith(FactsOf(Generated()) + QStringLiteral("  8 de")))
+      << Status().toStdString();
+  Items({k8});
+  EXPECT_TRUE(Status().startsWith(FactsOf(Generated()) + QStringLiteral("  16 de")))
+      << Status().toStdString();
+
+  const Bytes list = Joined(Bytes{0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0xDD}, k8Bytes);
+  ChooseChip("82S181"); // no blank byte: nothing is padded, nothing written
+  EXPECT_TRUE(Generated().empty());
+  EXPECT_TRUE(Status().startsWith(FactsOf(list) + QStringLiteral("  16 de")))
+      << Status().toStdString();
+  ChooseChip("82S123"); // 32 bytes
+  Items({k8, k8, k8});
+  EXPECT_TRUE(Status().startsWith(FactsOf(Joined(list, Joined(k8Bytes, Joined(k8Bytes, k8Bytes)))) +
+                                  QStringLiteral("  excede")))
+      << Status().toStdString();
+  ChooseChip("(nenhum)");
+  EXPECT_EQ(Status(), FactsOf(Generated()));
 }
 
 TEST_F(ChipTest, TypingNarrowsTheChooserAndEnterTakesThePart) {

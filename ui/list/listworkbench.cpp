@@ -189,6 +189,11 @@ void TListWorkbench::SetStatusPart(const QString& key, const QString& text) {
   statusDue_->start();
 }
 
+void TListWorkbench::SetPadding(std::uint64_t size, std::optional<std::uint8_t> fill) {
+  facts_.SetPadding(size, fill);
+  statusDue_->start();
+}
+
 template <class Change> void TListWorkbench::Edit(Change&& change) {
   editing_ = true;
   {

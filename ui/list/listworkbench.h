@@ -82,6 +82,9 @@ public:
   // Plain text another feature shows on the status line after the list's own
   // facts, in the order first set; empty text takes the part away.
   void SetStatusPart(const QString& key, const QString& text);
+  // The chip's size and blank byte, which Generate pads a smaller image with:
+  // the status line's size, sum and CRC-32 are then the padded image's.
+  void SetPadding(std::uint64_t size, std::optional<std::uint8_t> fill);
 
   // Qt must never see an exception: whatever action throws goes to the window's handler.
   template <class Action> void Guard(Action&& action) noexcept {
