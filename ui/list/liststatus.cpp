@@ -15,18 +15,17 @@ namespace {
 // Bytes of an item in the file, by its length in UTF-8 bytes (the .BIN format).
 std::uint8_t ItemSize(std::size_t length) { return length == 16 ? 8 : length == 8 ? 4 : 0; }
 
-// 1048576 as "1.048.576".
-QString Grouped(std::uint64_t value) {
-  QString digits = QString::number(value);
-  for (auto at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char('.'));
-  return digits;
-}
-
 QString HexText(std::uint64_t value, int digits) {
   return QString::fromStdString(Hex(value, digits));
 }
 
 } // namespace
+
+QString Grouped(std::uint64_t value) {
+  QString digits = QString::number(value);
+  for (auto at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char('.'));
+  return digits;
+}
 
 // Items are almost always ASCII, decoded from the list's own text without a copy.
 void TListFacts::Encode(const QString& text, TBlock& block) {

@@ -19,6 +19,9 @@
 
 class QListWidget;
 
+// A number as the status line writes sizes: 1048576 as "1.048.576".
+[[nodiscard]] QString Grouped(std::uint64_t value);
+
 class TListFacts {
 public:
   // Rows first..last have been inserted into the list.

@@ -189,6 +189,10 @@ void TListWorkbench::SetStatusPart(const QString& key, const QString& text) {
   statusDue_->start();
 }
 
+void TListWorkbench::AddItemTips(std::function<QString(int row)> tips) {
+  itemTips_.push_back(std::move(tips));
+}
+
 void TListWorkbench::SetPadding(std::uint64_t size, std::optional<std::uint8_t> fill) {
   facts_.SetPadding(size, fill);
   statusDue_->start();
@@ -414,8 +418,14 @@ bool TListWorkbench::FilterListEvent(QEvent* event) {
     EnsureFacts();
     QString tip = facts_.ItemTip(index.row());
     // What another feature tells about the item comes under its number and bytes.
-    const QString own = index.data(Qt::ToolTipRole).toString();
-    if (!tip.isEmpty() && !own.isEmpty()) tip += QLatin1Char('\n') + own;
+    if (!tip.isEmpty()) {
+      const QString own = index.data(Qt::ToolTipRole).toString();
+      if (!own.isEmpty()) tip += QLatin1Char('\n') + own;
+      for (const auto& tips : itemTips_) {
+        const QString told = tips(index.row());
+        if (!told.isEmpty()) tip += QLatin1Char('\n') + told;
+      }
+    }
     if (tip.isEmpty()) {
       QToolTip::hideText();
       event->ignore();
