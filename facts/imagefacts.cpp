@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace prombin {
 
@@ -12,7 +13,20 @@ TImageFacts ImageFacts(const std::uint8_t* data, std::size_t size) {
   TImageFacts facts;
   facts.size = size;
   std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < size; ++i) sum += data[i];
+  std::size_t i = 0;
+  // Eight bytes at a time, in four 16-bit lanes of two bytes each; 128 words
+  // at most before a lane could pass 65,535.
+  constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
+  while (size - i >= 8) {
+    std::uint64_t lanes = 0;
+    for (int n = 0; n < 128 && size - i >= 8; ++n, i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      lanes += (word & kLanes) + ((word >> 8) & kLanes);
+    }
+    sum += (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
+  }
+  for (; i < size; ++i) sum += data[i];
   facts.sum16 = static_cast<std::uint16_t>(sum);
   facts.sum32 = static_cast<std::uint32_t>(sum);
   // zlib takes a 32-bit length; larger images go in pieces.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -50,8 +51,12 @@ void ExpectSame(const prombin::TImageFacts& got, const prombin::TImageFacts& who
 // Parts joined give what zlib gives over the whole image, wherever it is cut.
 TEST(ImageFacts, JoinedPartsGiveTheWholeImage) {
   std::vector<std::uint8_t> image(70000);
-  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  for (std::size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<std::uint8_t>(i * 131 + 7 + (i >> 9) * 255);
   const prombin::TImageFacts whole = prombin::ImageFacts(image.data(), image.size());
+  const std::uint64_t sum = std::accumulate(image.begin(), image.end(), std::uint64_t{0});
+  EXPECT_EQ(whole.sum32, static_cast<std::uint32_t>(sum));
+  EXPECT_EQ(whole.sum16, static_cast<std::uint16_t>(sum));
   for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{4097},
                                 image.size() - 1, image.size()}) {
     SCOPED_TRACE(cut);

@@ -28,14 +28,12 @@ QString Grouped(std::uint64_t value) {
 }
 
 // Items are almost always ASCII, decoded from the list's own text without a copy.
-void TListFacts::Encode(const QString& text, TBlock& block) {
+std::size_t TListFacts::Encode(const QString& text, std::vector<std::uint8_t>& items,
+                               std::uint8_t* out) {
   const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
   const auto length = static_cast<std::size_t>(text.size());
   if (std::all_of(chars, chars + length, [](char16_t c) { return c < 0x80; })) {
     const std::uint8_t size = ItemSize(length);
-    const std::size_t at = block.bytes.size();
-    block.bytes.resize(at + size);
-    std::uint8_t* out = block.bytes.data() + at;
     int all = 0;
     for (std::size_t i = 0; i < size; ++i) {
       const int high = kHexDigitValue[chars[2 * i]];
@@ -44,19 +42,20 @@ void TListFacts::Encode(const QString& text, TBlock& block) {
       out[i] = static_cast<std::uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
     }
     if (all < 0) std::fill(out, out + size, std::uint8_t{0});
-    block.items.push_back(static_cast<std::uint8_t>(all < 0 ? size | kNotHex : size));
-    return;
+    items.push_back(static_cast<std::uint8_t>(all < 0 ? size | kNotHex : size));
+    return size;
   }
   const std::string utf8 = text.toStdString();
   const std::uint8_t size = ItemSize(utf8.size());
   try {
     const TBinImage encoded = EncodeItem(utf8);
-    block.bytes.insert(block.bytes.end(), encoded.begin(), encoded.end());
-    block.items.push_back(size);
+    std::copy(encoded.begin(), encoded.end(), out);
+    items.push_back(size);
   } catch (const ConversionError&) {
-    block.bytes.insert(block.bytes.end(), size, 0);
-    block.items.push_back(static_cast<std::uint8_t>(size | kNotHex));
+    std::fill(out, out + size, std::uint8_t{0});
+    items.push_back(static_cast<std::uint8_t>(size | kNotHex));
   }
+  return size;
 }
 
 std::vector<TListFacts::TBlock> TListFacts::Read(const QListWidget& list, int first, int last) {
@@ -65,8 +64,19 @@ std::vector<TListFacts::TBlock> TListFacts::Read(const QListWidget& list, int fi
     const int end = std::min(last + 1, row + static_cast<int>(kBlock));
     TBlock& block = blocks.emplace_back();
     block.items.reserve(static_cast<std::size_t>(end - row));
-    block.bytes.reserve(static_cast<std::size_t>(end - row) * 8);
-    for (; row < end; ++row) Encode(list.item(row)->text(), block);
+    block.bytes.resize(static_cast<std::size_t>(end - row) * 8); // no item has more
+    std::size_t used = 0;
+    for (; row < end; ++row) {
+      // The text as the item holds it, without converting a copy of it.
+      const QVariant text = list.item(row)->data(Qt::DisplayRole);
+      std::uint8_t* out = block.bytes.data() + used;
+      if (text.metaType() == QMetaType::fromType<QString>()) {
+        used += Encode(*static_cast<const QString*>(text.constData()), block.items, out);
+      } else {
+        used += Encode(text.toString(), block.items, out);
+      }
+    }
+    block.bytes.resize(used);
   }
   return blocks;
 }

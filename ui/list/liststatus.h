@@ -72,7 +72,9 @@ private:
   static void Append(TBlock& block, const TBlock& more);
   // The items' bytes as Generate encodes them, in new blocks.
   static std::vector<TBlock> Read(const QListWidget& list, int first, int last);
-  static void Encode(const QString& text, TBlock& block);
+  // Appends the item's size to items and writes its bytes (at most 8) at out; their count.
+  static std::size_t Encode(const QString& text, std::vector<std::uint8_t>& items,
+                            std::uint8_t* out);
 
   std::vector<TBlock> blocks_;
   std::size_t count_ = 0; // items
