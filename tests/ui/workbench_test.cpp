@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QToolTip>
 #include <QTranslator>
@@ -561,6 +562,28 @@ TEST_F(WorkbenchTest, RandomEditsKeepTheFiguresThoseOfTheWholeImage) {
       ASSERT_FALSE(status.contains(QStringLiteral("  item ")));
     }
   }
+}
+
+// A replaced text is painted again at once, though the view no longer lays
+// every item out for it.
+TEST_F(WorkbenchTest, AReplacedTextIsPaintedAgain) {
+  List()->addItems({"11111111", "22222222", "33333333"});
+  QTest::qWait(50); // the list laid out and painted
+  QCoreApplication::processEvents();
+  struct Painted : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+    QRegion region;
+  } painted;
+  List()->viewport()->installEventFilter(&painted);
+  form.Workbench().Push(
+      new TReplaceItem(List(), 1, QStringLiteral("2222222F"), QStringLiteral("alternar bit")));
+  QTest::qWait(20);
+  List()->viewport()->removeEventFilter(&painted);
+  EXPECT_TRUE(painted.region.contains(List()->visualItemRect(List()->item(1))));
+  EXPECT_EQ(List()->item(1)->text(), QStringLiteral("2222222F"));
 }
 
 TEST_F(WorkbenchTest, ItemTooltipGivesNumberAndByteRange) {
