@@ -580,9 +580,9 @@ TEST_F(WorkbenchTest, AReplacedTextIsPaintedAgain) {
   List()->viewport()->installEventFilter(&painted);
   form.Workbench().Push(
       new TReplaceItem(List(), 1, QStringLiteral("2222222F"), QStringLiteral("alternar bit")));
-  QTest::qWait(20);
+  const QRect item = List()->visualItemRect(List()->item(1));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return painted.region.contains(item); }, 2000));
   List()->viewport()->removeEventFilter(&painted);
-  EXPECT_TRUE(painted.region.contains(List()->visualItemRect(List()->item(1))));
   EXPECT_EQ(List()->item(1)->text(), QStringLiteral("2222222F"));
 }
 
