@@ -20,6 +20,15 @@ struct TImageFacts {
 
 [[nodiscard]] TImageFacts ImageFacts(const std::uint8_t* data, std::size_t size);
 
+// The facts of first's bytes followed by second's, from the two alone: the
+// sums added, the CRC-32s combined (zlib's crc32_combine). A change to a part
+// of an image then costs that part, not the image.
+[[nodiscard]] TImageFacts Joined(const TImageFacts& first, const TImageFacts& second);
+
+// The facts of count bytes all equal to byte, without going over them (a
+// chip's blank padding): the sum is a product, the CRC-32 built by doubling.
+[[nodiscard]] TImageFacts RepeatedFacts(std::uint8_t byte, std::uint64_t count);
+
 // The facts in one line, as prombin-cli's info shows them: "9 bytes (0x9),
 // soma de 16 bits 0x01DD, soma de 32 bits 0x000001DD, CRC-32 0xCBF43926".
 [[nodiscard]] std::string FactsText(const TImageFacts& facts);

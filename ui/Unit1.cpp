@@ -121,6 +121,10 @@ TForm1::TForm1(TDialogs& dialogs, TErrorHandler onError, QWidget* parent)
                                                                         : TTargetDevice::td8Bits));
   });
   readBack_ = new TReadBack(*workbench_, *chip_, dialogs_);
+  // The status line tells the file Generate writes: padded to the chip.
+  connect(chip_, &TChipChoice::changed, this, [this] {
+    workbench_->Guard([this] { workbench_->SetPadding(chip_->Size(), chip_->Blank()); });
+  });
   auto* openBits = new QAction(this);
   openBits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
   openBits->setShortcutContext(Qt::WindowShortcut);

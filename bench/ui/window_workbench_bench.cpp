@@ -127,6 +127,28 @@ void BM_ReplaceItem(benchmark::State& state) {
   }
 }
 
+// Add at the end until the list and the status line show it (the undo untimed):
+// the view's own layout of every row is part of it.
+void BM_AppendItem(benchmark::State& state) {
+  OpenFile dialogs;
+  TForm1 form(dialogs, [](std::exception_ptr) {});
+  form.show();
+  QApplication::clipboard()->setText(Values());
+  form.Workbench().actColarExecute();
+  Show(form);
+  for (auto _ : state) {
+    form.Workbench().Append(QStringLiteral("0123456789ABCDEF"));
+    Show(form);
+    state.PauseTiming();
+    form.Workbench().actDesfazerExecute();
+    Show(form);
+    state.ResumeTiming();
+  }
+}
+
+// The status line after a change of one item, its text replaced (range(0) 0:
+// at the start, 1: in the middle) or (2) moved from the start to the middle,
+// (3) replaced with a chip's padding of 1 MiB more.
 void BM_StatusLine(benchmark::State& state) {
   QListWidget list;
   QStringList items;
@@ -137,11 +159,14 @@ void BM_StatusLine(benchmark::State& state) {
   list.addItems(items);
   list.setCurrentRow(kValues / 2);
   TListFacts facts;
+  if (state.range(0) == 3) facts.SetPadding(std::uint64_t{2} << 20, 0xFF);
   facts.Update(list);
+  const int row = state.range(0) == 1 ? kValues / 2 : 0;
+  const int to = state.range(0) == 2 ? kValues / 2 : row;
   for (auto _ : state) {
     // As after a change: the items' bytes are kept, the sums taken again.
-    facts.Removed(0, 0);
-    facts.Inserted(list, 0, 0);
+    facts.Removed(row, row);
+    facts.Inserted(list, to, to);
     facts.Update(list);
     benchmark::DoNotOptimize(facts.StatusText(kValues / 2));
   }
@@ -184,7 +209,12 @@ BENCHMARK(BM_ReplaceItem)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_StatusLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AppendItem)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StatusLine)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StatusLineFromScratch)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

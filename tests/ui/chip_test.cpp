@@ -17,14 +17,19 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStringListModel>
+#include <QToolTip>
 #include <QUndoStack>
+
+#include <zlib.h>
 
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <ostream>
 
 namespace fs = std::filesystem;
@@ -96,6 +101,26 @@ protected:
   }
 
   QString File(const std::string& name) { return folder.File(name.c_str()); }
+
+  // The colour the list paints behind an item, right of its text.
+  QColor Painted(int row) {
+    const QRect rect = List()->visualItemRect(List()->item(row));
+    const QImage image = List()->viewport()->grab(rect).toImage();
+    return image.pixelColor(image.width() - 3, image.height() / 2);
+  }
+  // The item's tooltip as the pointer over it brings it up.
+  QString TipOf(int row) {
+    const QRect rect = List()->visualItemRect(List()->item(row));
+    QHelpEvent help(QEvent::ToolTip, rect.center(), List()->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(List()->viewport(), &help);
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
+  }
+  void Click(int row) {
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                      List()->visualItemRect(List()->item(row)).center());
+  }
 
   // What Generate writes now; empty when it wrote nothing.
   Bytes Generated() {
@@ -298,6 +323,50 @@ TEST_F(ChipTest, FitNamesTheFirstPackedItemOfAFourBitPart) {
   ChooseChip("(nenhum)");
   EXPECT_EQ(Fit(), QString());
   EXPECT_FALSE(FitIsRed());
+}
+
+// The figures of the file Generate writes, with zlib's own CRC-32 and the
+// line's thousands separator.
+QString FactsOf(const Bytes& image) {
+  const auto hex = [](qulonglong value, int digits) {
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(digits, '0');
+  };
+  QString size = QString::number(image.size());
+  for (auto at = size.size() - 3; at > 0; at -= 3) size.insert(at, QLatin1Char('.'));
+  const unsigned sum = std::accumulate(image.begin(), image.end(), 0u) & 0xFFFF;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size()));
+  return QStringLiteral("%1 bytes  soma %2  CRC-32 %3").arg(size, hex(sum, 4), hex(crc, 8));
+}
+
+// With a chip the line's size, sum and CRC-32 are those of the padded file;
+// where Generate pads nothing (no blank byte, an image too large) the list's own.
+TEST_F(ChipTest, StatusLineTellsTheFileGenerateWrites) {
+  Items({QStringLiteral("11AA22BB33CC44DD")});
+  EXPECT_EQ(Status(), QStringLiteral("8 bytes  soma 0x03B8  CRC-32 0x0DC7E3C7"));
+  ChooseChip("2716");
+  EXPECT_EQ(Status(),
+            QStringLiteral("2.048 bytes  soma 0xF3C0  CRC-32 0xBCE3DEB5  8 de 2048 bytes"));
+  EXPECT_TRUE(Status().startsWith(FactsOf(Generated()) + QStringLiteral("  8 de")))
+      << Status().toStdString();
+  ChooseBlank("00");
+  EXPECT_TRUE(Status().startsWith(FactsOf(Generated()) + QStringLiteral("  8 de")))
+      << Status().toStdString();
+  Items({k8});
+  EXPECT_TRUE(Status().startsWith(FactsOf(Generated()) + QStringLiteral("  16 de")))
+      << Status().toStdString();
+
+  const Bytes list = Joined(Bytes{0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0xDD}, k8Bytes);
+  ChooseChip("82S181"); // no blank byte: nothing is padded, nothing written
+  EXPECT_TRUE(Generated().empty());
+  EXPECT_TRUE(Status().startsWith(FactsOf(list) + QStringLiteral("  16 de")))
+      << Status().toStdString();
+  ChooseChip("82S123"); // 32 bytes
+  Items({k8, k8, k8});
+  EXPECT_TRUE(Status().startsWith(FactsOf(Joined(list, Joined(k8Bytes, Joined(k8Bytes, k8Bytes)))) +
+                                  QStringLiteral("  excede")))
+      << Status().toStdString();
+  ChooseChip("(nenhum)");
+  EXPECT_EQ(Status(), FactsOf(Generated()));
 }
 
 TEST_F(ChipTest, TypingNarrowsTheChooserAndEnterTakesThePart) {
@@ -526,17 +595,15 @@ TEST_P(CompareTest, MarksTheDifferingItems) {
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
   EXPECT_TRUE(Status().endsWith(QStringLiteral("  ") + QString::fromUtf8(row.status)))
       << Status().toStdString();
+  EXPECT_EQ(List()->currentRow(), row.marked.isEmpty() ? -1 : row.marked.first());
+  List()->setCurrentRow(-1); // the current item is painted in the selection's colours
   QList<int> marked;
   for (int i = 0; i < List()->count(); ++i) {
-    const QVariant background = List()->item(i)->data(Qt::BackgroundRole);
-    if (background.isValid()) {
-      EXPECT_EQ(background.value<QBrush>().color(), kRed);
-      EXPECT_FALSE(List()->item(i)->toolTip().isEmpty());
-      marked << i;
-    }
+    const bool red = Painted(i) == kRed;
+    EXPECT_EQ(TipOf(i).contains(QStringLiteral("\nLido: ")), red) << i;
+    if (red) marked << i;
   }
   EXPECT_EQ(marked, row.marked);
-  EXPECT_EQ(List()->currentRow(), row.marked.isEmpty() ? -1 : row.marked.first());
 }
 
 const QString kA = QStringLiteral("1111111111111111");
@@ -589,6 +656,18 @@ INSTANTIATE_TEST_SUITE_P(
             Joined(Joined(kABytes, Repeated(4, 0)), Joined(Bytes{0x40, 0, 0x01}, Repeated(17, 0))),
             "leitura igual; 2 bytes não brancos depois da lista (primeiro em 0x000C)",
             {}},
+        CompareRow{"oneNonBlankByte",
+                   "82S123",
+                   {kA},
+                   Joined(kABytes, Joined(Repeated(20, 0), Joined(Bytes{0x08}, Repeated(3, 0)))),
+                   "leitura igual; 1 byte não branco depois da lista (primeiro em 0x001C)",
+                   {}},
+        CompareRow{"sizesGrouped",
+                   nullptr,
+                   QStringList(125, kA),
+                   Joined(Repeated(1000, 0x11), Repeated(4, 0)),
+                   "leitura igual; a leitura tem 1.004 bytes, a imagem 1.000",
+                   {}},
         CompareRow{"chipReadTooShort",
                    "82S123",
                    {kA},
@@ -604,7 +683,7 @@ TEST_F(ChipTest, F8GoesThroughTheMarksAndAChangeOrEscTakesThemAway) {
   dialogs.openPath = File("read.bin");
   form.ReadBack().Compare();
   EXPECT_TRUE(Status().endsWith(QStringLiteral("leitura: 3 itens diferem (primeiro: item 2)")));
-  EXPECT_EQ(List()->item(1)->toolTip(), QStringLiteral("Lido: 22 22 22 22 22 22 22 22"));
+  EXPECT_EQ(TipOf(1), QStringLiteral("Item 2: bytes 0x0008-0x000F\nLido: 22 22 22 22 22 22 22 22"));
   QList<int> order{List()->currentRow()};
   for (int i = 0; i < 3; ++i) {
     QTest::keyClick(List(), Qt::Key_F8);
@@ -615,21 +694,44 @@ TEST_F(ChipTest, F8GoesThroughTheMarksAndAChangeOrEscTakesThemAway) {
     order << List()->currentRow();
   }
   EXPECT_EQ(order, (QList<int>{1, 3, 4, 1, 4, 3}));
+  // From the item the user selected, wrapping: item 5, F8: item 2; item 1, Shift+F8: item 5.
+  const struct {
+    int clicked;
+    bool back;
+    int reached;
+  } steps[] = {{4, false, 1}, {0, true, 4}, {2, false, 3}, {2, true, 1}, {1, false, 3}};
+  for (const auto& step : steps) {
+    Click(step.clicked);
+    ASSERT_EQ(List()->currentRow(), step.clicked);
+    QTest::keyClick(List(), Qt::Key_F8, step.back ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_EQ(List()->currentRow(), step.reached) << step.clicked << (step.back ? " back" : "");
+  }
   // A comparison changes nothing in the list: undo still takes back the last add.
   EXPECT_EQ(List()->count(), 5);
   EXPECT_TRUE(form.Workbench().UndoStack()->canUndo());
 
   QTest::keyClick(List(), Qt::Key_Escape);
   EXPECT_EQ(form.ReadBack().MarkCount(), 0);
-  EXPECT_FALSE(List()->item(1)->data(Qt::BackgroundRole).isValid());
+  List()->setCurrentRow(-1);
+  EXPECT_NE(Painted(1), kRed);
+  EXPECT_FALSE(TipOf(1).contains(QStringLiteral("Lido")));
   EXPECT_FALSE(Status().contains(QStringLiteral("leitura")));
 
   form.ReadBack().Compare();
   EXPECT_EQ(form.ReadBack().MarkCount(), 3);
   Items({kA}); // the list changes: the marks go
   EXPECT_EQ(form.ReadBack().MarkCount(), 0);
-  for (int i = 0; i < List()->count(); ++i)
-    EXPECT_FALSE(List()->item(i)->data(Qt::BackgroundRole).isValid()) << i;
+  List()->setCurrentRow(-1);
+  for (int i = 0; i < List()->count(); ++i) EXPECT_NE(Painted(i), kRed) << i;
+  EXPECT_FALSE(Status().contains(QStringLiteral("leitura")));
+
+  // Esc takes "leitura igual" away too, with the size remark.
+  Write("same.bin", Joined(Repeated(48, 0x11), Repeated(2, 0)));
+  form.ReadBack().CompareWith(File("same.bin"));
+  EXPECT_TRUE(
+      Status().endsWith(QStringLiteral("leitura igual; a leitura tem 50 bytes, a imagem 48")));
+  List()->setFocus();
+  QTest::keyClick(List(), Qt::Key_Escape);
   EXPECT_FALSE(Status().contains(QStringLiteral("leitura")));
 }
 
@@ -644,7 +746,8 @@ TEST_F(ChipTest, ComparisonReadsHexAndSRecordReadBacks) {
     SrecCat(Quoted("read.bin") + " -binary", Quoted("read.txt") + " " + output);
     form.ReadBack().CompareWith(File("read.txt"));
     EXPECT_TRUE(Status().endsWith(QStringLiteral("leitura: 1 item difere (primeiro: item 2)")));
-    EXPECT_EQ(List()->item(1)->toolTip(), QStringLiteral("Lido: 20 20 20 20 20 20 20 20"));
+    EXPECT_EQ(TipOf(1),
+              QStringLiteral("Item 2: bytes 0x0008-0x000F\nLido: 20 20 20 20 20 20 20 20"));
   }
 }
 

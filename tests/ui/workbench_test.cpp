@@ -3,6 +3,7 @@
 
 #include "helpers.h"
 
+#include "ui/chip/chipchoice.h"
 #include "ui/list/listcommands.h"
 #include "ui/list/listworkbench.h"
 
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QToolTip>
 #include <QTranslator>
@@ -26,6 +28,7 @@
 
 #include <zlib.h>
 
+#include <bit>
 #include <numeric>
 #include <stdexcept>
 
@@ -467,6 +470,147 @@ TEST_F(WorkbenchTest, StatusLineTellsSizeSumAndCrcOfTheImage) {
   form.Timer1Timer();
   EXPECT_EQ(Control<QLabel>("LBSTATUS")->text(), QString::fromUtf8(rows[5].status));
   EXPECT_TRUE(Status().startsWith(QStringLiteral("1.048.580 bytes")));
+}
+
+// Whatever the order of changes, the line tells zlib's figures for the whole
+// image, padded to the chip as Generate pads it, and the selected item's bytes.
+TEST_F(WorkbenchTest, RandomEditsKeepTheFiguresThoseOfTheWholeImage) {
+  std::mt19937 random(22); // one fixed sequence: the test never flakes
+  TListWorkbench& bench = form.Workbench();
+  const auto below = [&](int bound) {
+    return static_cast<int>(random() % static_cast<unsigned>(bound));
+  };
+  const auto value = [&](int digits) {
+    QString text;
+    for (int i = 0; i < digits; ++i) text += QLatin1Char("0123456789ABCDEF"[below(16)]);
+    return text;
+  };
+  const auto grouped = [](qulonglong number) {
+    QString digits = QString::number(number);
+    for (auto at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char('.'));
+    return digits;
+  };
+  const auto hex = [](qulonglong number, int digits) {
+    return QStringLiteral("0x") + QString::number(number, 16).toUpper().rightJustified(digits, '0');
+  };
+  const prombin::catalogue::TDevice* chips[] = {nullptr,
+                                                prombin::catalogue::FindDevice("27C256").device,
+                                                prombin::catalogue::FindDevice("2764").device};
+  QStringList start;
+  for (int i = 0; i < 2600; ++i) start << value(below(2) != 0 ? 16 : 8);
+  List()->addItems(start); // over several of the facts' blocks
+
+  for (int step = 0; step < 300; ++step) {
+    const int count = List()->count();
+    switch (below(9)) {
+    case 0: // a bit toggled; now and then a text that is no hex number, later mended
+      if (count > 0) {
+        const int row = below(count);
+        QString text = List()->item(row)->text();
+        text[below(static_cast<int>(text.size()))] =
+            below(12) == 0 ? QLatin1Char('G') : QLatin1Char("0F"[below(2)]);
+        bench.Push(new TReplaceItem(List(), row, text, QStringLiteral("alternar bit")));
+      }
+      break;
+    case 1:
+      bench.Append(value(below(2) != 0 ? 16 : 8));
+      break;
+    case 2: { // a paste after the selected item: 8 digits under 4 bits, 16 under 8 bits
+      const bool sixteen = below(2) != 0;
+      Target(sixteen);
+      QString text;
+      for (int i = below(1500) + 1; i > 0; --i) text += value(sixteen ? 16 : 8) + QLatin1Char('\n');
+      QApplication::clipboard()->setText(text);
+      bench.actColarExecute();
+      break;
+    }
+    case 3:
+      if (count > 0) {
+        List()->setCurrentRow(below(count));
+        bench.DeleteSelected();
+      }
+      break;
+    case 4:
+      if (count > 0) {
+        List()->setCurrentRow(below(count));
+        below(2) != 0 ? bench.actMoverCimaExecute() : bench.actMoverBaixoExecute();
+      }
+      break;
+    case 5:
+    case 6:
+      bench.actDesfazerExecute();
+      break;
+    case 7:
+      bench.actRefazerExecute();
+      break;
+    default:
+      form.Chip().Choose(chips[below(3)]);
+      if (count > 0) List()->setCurrentRow(below(count + 1) - 1);
+      break;
+    }
+
+    SCOPED_TRACE(step);
+    Bytes image;
+    int bad = -1;
+    std::uint64_t begin = 0, end = 0;
+    const int selected = Selected();
+    for (int row = 0; row < List()->count(); ++row) {
+      const QString text = List()->item(row)->text();
+      if (bad < 0 && text.contains(QLatin1Char('G'))) bad = row;
+      if (row == selected) begin = image.size();
+      const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+      image.insert(image.end(), bytes.begin(), bytes.end());
+      if (row == selected) end = image.size();
+    }
+    const std::uint64_t listBytes = image.size();
+    const TChipChoice& chip = form.Chip();
+    if (chip.Device() != nullptr && chip.Blank() && image.size() < chip.Size())
+      image.resize(chip.Size(), *chip.Blank());
+    QString expected;
+    if (bad >= 0) {
+      expected = QStringLiteral("Item %1 não é hexadecimal: sem soma nem CRC-32").arg(bad + 1);
+    } else {
+      const unsigned sum = std::accumulate(image.begin(), image.end(), 0u) & 0xFFFF;
+      const uLong crc = crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size()));
+      expected = QStringLiteral("%1 bytes  soma %2  CRC-32 %3")
+                     .arg(grouped(image.size()), hex(sum, 4), hex(crc, 8));
+    }
+    if (selected >= 0) {
+      const int digits = std::max(4, static_cast<int>(std::bit_width(listBytes - 1) + 3) / 4);
+      expected += QStringLiteral("  item %1: %2-%3")
+                      .arg(selected + 1)
+                      .arg(hex(begin, digits), hex(end - 1, digits));
+    }
+    const QString status = Status();
+    ASSERT_TRUE(status == expected || status.startsWith(expected + QStringLiteral("  ")))
+        << status.toStdString() << "\n"
+        << expected.toStdString();
+    if (selected < 0) {
+      ASSERT_FALSE(status.contains(QStringLiteral("  item ")));
+    }
+  }
+}
+
+// A replaced text is painted again at once, though the view no longer lays
+// every item out for it.
+TEST_F(WorkbenchTest, AReplacedTextIsPaintedAgain) {
+  List()->addItems({"11111111", "22222222", "33333333"});
+  QTest::qWait(50); // the list laid out and painted
+  QCoreApplication::processEvents();
+  struct Painted : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+    QRegion region;
+  } painted;
+  List()->viewport()->installEventFilter(&painted);
+  form.Workbench().Push(
+      new TReplaceItem(List(), 1, QStringLiteral("2222222F"), QStringLiteral("alternar bit")));
+  const QRect item = List()->visualItemRect(List()->item(1));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return painted.region.contains(item); }, 2000));
+  List()->viewport()->removeEventFilter(&painted);
+  EXPECT_EQ(List()->item(1)->text(), QStringLiteral("2222222F"));
 }
 
 TEST_F(WorkbenchTest, ItemTooltipGivesNumberAndByteRange) {

@@ -3,6 +3,7 @@
 #include "ui/chip/chipchoice.h"
 #include "ui/dialogs.h"
 #include "ui/list/listimport.h"
+#include "ui/list/liststatus.h"
 #include "ui/list/listworkbench.h"
 
 #include "formats/formats.h"
@@ -12,7 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <utility>
@@ -76,6 +77,22 @@ bool ReadList(const QListWidget& list, TBinImage& image, std::vector<std::uint8_
   return true;
 }
 
+// The list's items as Qt draws them, with the read-back's background on the marked ones.
+class TMarkDelegate final : public QStyledItemDelegate {
+public:
+  TMarkDelegate(const TReadBack& readBack, QObject* parent)
+      : QStyledItemDelegate(parent), readBack_(readBack) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (readBack_.Marked(index.row())) option->backgroundBrush = QBrush(kDiffers);
+  }
+
+private:
+  const TReadBack& readBack_;
+};
+
 } // namespace
 
 TReadBackResult CompareReadBack(std::span<const std::uint8_t> itemSizes,
@@ -93,14 +110,7 @@ TReadBackResult CompareReadBack(std::span<const std::uint8_t> itemSizes,
       same = ((expected[at] ^ read[at]) & mask) == 0;
     if (!same) {
       result.differing.push_back(static_cast<int>(row));
-      const std::size_t got = read.size() > offset ? std::min(end, read.size()) - offset : 0;
-      if (got == 0) {
-        result.readFor.push_back(QStringLiteral("Lido: nada (a leitura acaba antes)"));
-      } else {
-        QString tip = ReadTip(read.subspan(offset, got));
-        if (got < size) tip += QStringLiteral(" (a leitura acaba aqui)");
-        result.readFor.push_back(std::move(tip));
-      }
+      result.offsets.push_back(offset);
     }
     offset = end;
   }
@@ -127,14 +137,15 @@ TReadBackResult CompareReadBack(std::span<const std::uint8_t> itemSizes,
       }
     }
     if (count > 0)
-      result.status += QStringLiteral("; %1 bytes não brancos depois da lista (primeiro em %2)")
-                           .arg(count)
-                           .arg(Address(first));
+      result.status += QStringLiteral("; %1 %2 depois da lista (primeiro em %3)")
+                           .arg(Grouped(count),
+                                count == 1 ? QStringLiteral("byte não branco")
+                                           : QStringLiteral("bytes não brancos"),
+                                Address(first));
   }
   if (read.size() != expected.size()) {
     result.status += QStringLiteral("; a leitura tem %1 bytes, a imagem %2")
-                         .arg(read.size())
-                         .arg(expected.size());
+                         .arg(Grouped(read.size()), Grouped(expected.size()));
   }
   return result;
 }
@@ -153,10 +164,12 @@ TReadBack::TReadBack(TListWorkbench& workbench, TChipChoice& chip, TDialogs& dia
   clear_ =
       workbench_.AddAction(QStringLiteral("Limpar marcas da leitura"),
                            {QKeySequence(Qt::Key_Escape)}, Qt::WidgetShortcut, [this] { Clear(); });
+  workbench_.List()->setItemDelegate(new TMarkDelegate(*this, this));
+  workbench_.AddItemTips([this](int row) { return ReadFor(row); });
   // The marks belong to the list as it was compared: any change takes them away.
   connect(&workbench_, &TListWorkbench::itemsChanged, this, [this] {
     workbench_.Guard([this] {
-      Clear(true);
+      Clear();
       UpdateActions();
     });
   });
@@ -167,7 +180,7 @@ void TReadBack::UpdateActions() {
   compare_->setEnabled(workbench_.List()->count() > 0);
   next_->setEnabled(!marks_.empty());
   previous_->setEnabled(!marks_.empty());
-  clear_->setEnabled(!marks_.empty());
+  clear_->setEnabled(compared_); // "leitura igual" too goes with Esc
 }
 
 void TReadBack::Compare() {
@@ -221,60 +234,62 @@ void TReadBack::CompareWith(const QString& path) {
 
   Clear();
   compared_ = true;
-  const QBrush background(kDiffers);
-  marks_.reserve(result.differing.size());
-  {
-    // One repaint for every mark, not one for each: marks are no change of the list.
-    const QSignalBlocker quiet(list.model());
-    for (std::size_t i = 0; i < result.differing.size(); ++i) {
-      QListWidgetItem* item = list.item(result.differing[i]);
-      item->setData(Qt::BackgroundRole, background);
-      item->setData(Qt::ToolTipRole, std::move(result.readFor[i]));
-      marks_.push_back(result.differing[i]);
-    }
-  }
+  marks_ = std::move(result.differing);
+  offsets_ = std::move(result.offsets);
+  sizes_.resize(marks_.size());
+  for (std::size_t i = 0; i < marks_.size(); ++i)
+    sizes_[i] = sizes[static_cast<std::size_t>(marks_[i])];
+  read_ = std::move(read.image);
   list.viewport()->update();
   workbench_.SetStatusPart(kStatusKey, result.status);
   UpdateActions();
   if (!marks_.empty()) Select(0);
 }
 
-void TReadBack::Clear(bool listChanged) {
+bool TReadBack::Marked(int row) const {
+  return std::binary_search(marks_.begin(), marks_.end(), row);
+}
+
+QString TReadBack::ReadFor(int row) const {
+  const auto mark = std::lower_bound(marks_.begin(), marks_.end(), row);
+  if (mark == marks_.end() || *mark != row) return {};
+  const auto i = static_cast<std::size_t>(mark - marks_.begin());
+  const std::uint64_t offset = offsets_[i];
+  const std::uint64_t end = offset + sizes_[i];
+  const std::uint64_t got =
+      read_.size() > offset ? std::min<std::uint64_t>(end, read_.size()) - offset : 0;
+  if (got == 0) return QStringLiteral("Lido: nada (a leitura acaba antes)");
+  QString tip = ReadTip(std::span<const std::uint8_t>(read_).subspan(offset, got));
+  if (got < sizes_[i]) tip += QStringLiteral(" (a leitura acaba aqui)");
+  return tip;
+}
+
+void TReadBack::Clear() {
   if (!std::exchange(compared_, false)) return;
-  QListWidget& list = *workbench_.List();
-  {
-    const QSignalBlocker quiet(list.model());
-    const auto unmark = [](QListWidgetItem* item) {
-      item->setData(Qt::BackgroundRole, QVariant());
-      item->setData(Qt::ToolTipRole, QVariant());
-    };
-    if (listChanged) {
-      // The marked items may have moved or gone: every item is looked at.
-      for (int row = 0; row < list.count(); ++row) {
-        QListWidgetItem* item = list.item(row);
-        if (item->data(Qt::BackgroundRole).isValid()) unmark(item);
-      }
-    } else {
-      for (const int row : marks_) unmark(list.item(row));
-    }
-  }
-  list.viewport()->update();
   marks_.clear();
-  current_ = -1;
+  offsets_.clear();
+  sizes_.clear();
+  read_ = {};
+  workbench_.List()->viewport()->update();
   workbench_.SetStatusPart(kStatusKey, QString());
   UpdateActions();
 }
 
+// After and before the selected item, as "find next" goes from the cursor.
 void TReadBack::Next() {
-  if (!marks_.empty()) Select(current_ + 1 < MarkCount() ? current_ + 1 : 0);
+  if (marks_.empty()) return;
+  const auto after = std::upper_bound(marks_.begin(), marks_.end(), workbench_.SelectedRow());
+  Select(after == marks_.end() ? 0 : static_cast<int>(after - marks_.begin()));
 }
 
 void TReadBack::Previous() {
-  if (!marks_.empty()) Select(current_ > 0 ? current_ - 1 : MarkCount() - 1);
+  if (marks_.empty()) return;
+  const auto before = std::lower_bound(marks_.begin(), marks_.end(), workbench_.SelectedRow());
+  Select(before == marks_.begin() ? MarkCount() - 1
+                                  : static_cast<int>(before - marks_.begin()) - 1);
 }
 
 void TReadBack::Select(int mark) {
-  current_ = mark;
   QListWidget& list = *workbench_.List();
   const int row = marks_[static_cast<std::size_t>(mark)];
   list.setCurrentRow(row);

@@ -2,9 +2,11 @@
 
 // "Comparar com leitura...": a .BIN, HEX or S-record file read back from the
 // chip, compared item by item with the image Generate would write. Differing
-// items are marked (background and tooltip, which are no change of the list),
-// the first selected; F8 and Shift+F8 go to the next and previous one. The
-// marks go when the list changes, on Esc in the list, or with a new comparison.
+// items are marked (a background painted by the list's delegate and a tooltip
+// made when it shows, kept beside the items, not in them: no change of the
+// list, and no cost per item), the first selected; F8 and Shift+F8 go to the
+// next and previous one after and before the selected item. The marks go when
+// the list changes, on Esc in the list, or with a new comparison.
 
 #include "core/binimage.h"
 
@@ -22,9 +24,9 @@ class TListWorkbench;
 
 // What a read-back says against the image, item by item.
 struct TReadBackResult {
-  std::vector<int> differing;   // rows, in order
-  std::vector<QString> readFor; // what was read for each of them
-  QString status;               // the status line's part
+  std::vector<int> differing;         // rows, in order
+  std::vector<std::uint64_t> offsets; // the first byte of each of them in the image
+  QString status;                     // the status line's part
 };
 
 // itemSizes: each item's bytes in the image (8, 4 or 0), in list order;
@@ -45,13 +47,15 @@ public:
   void Compare();
   // Compares with the file at path.
   void CompareWith(const QString& path);
-  // Takes every mark away; listChanged: after a change of the list, when
-  // the marked rows may be others.
-  void Clear(bool listChanged = false);
+  // Takes the marks and the status part away.
+  void Clear();
   void Next();
   void Previous();
 
   [[nodiscard]] int MarkCount() const { return static_cast<int>(marks_.size()); }
+  // Whether the row is marked, and what was read for it (empty when it is not).
+  [[nodiscard]] bool Marked(int row) const;
+  [[nodiscard]] QString ReadFor(int row) const;
 
 private:
   void Select(int mark);
@@ -60,9 +64,11 @@ private:
   TListWorkbench& workbench_;
   TChipChoice& chip_;
   TDialogs& dialogs_;
-  std::vector<int> marks_; // the marked rows, while the list is as compared
-  int current_ = -1;       // the mark selected last
-  bool compared_ = false;  // marks or a status part are shown
+  std::vector<int> marks_;             // the marked rows in order, while the list is as compared
+  std::vector<std::uint64_t> offsets_; // their first bytes in the image
+  std::vector<std::uint8_t> sizes_;    // and their sizes
+  prombin::TBinImage read_;            // what was read
+  bool compared_ = false;              // marks or a status part are shown
   QAction* compare_;
   QAction* next_;
   QAction* previous_;

@@ -3,6 +3,8 @@
 #include "lines/dumptext.h"
 #include "lines/valueline.h"
 
+#include "core/hexdigit.h"
+
 #include "formats/formats.h"
 
 #include <QDir>
@@ -32,31 +34,49 @@ void ItemsFromLines(std::string_view text, std::size_t perLine, QStringList& ite
   }
 }
 
+// The items Add would append for the text's values, as lines::ReadValueItems
+// reads them, all or nothing. Each item is written from its bytes (the upper-case
+// hex of EncodeItem(ItemFor(...)) is the item itself): one string per item, not two.
 TReadItems ReadValueLines(std::string_view text, TTargetDevice target, TConversionMode mode,
                           const QString& nothingDone, const QString& noValues) {
-  lines::TValueItems read =
-      lines::ReadValueItems(text, target, mode, kShownFaults, "o destino de 4 bits");
   TReadItems result;
-  if (read.faultCount != 0) {
+  std::vector<lines::TLineFault> faults;
+  std::size_t faultCount = 0;
+  result.items.reserve(static_cast<qsizetype>(text.size() / 9));
+  lines::ForEachValueLine(text, target, [&](const lines::TValueLine& parsed, std::size_t number) {
+    if (parsed.kind == lines::TLineKind::lkValue) {
+      if (faultCount != 0) return;
+      std::uint8_t bytes[8];
+      const std::size_t size = lines::EncodeValue(parsed.value, target, mode, bytes);
+      QString item(static_cast<qsizetype>(2 * size), Qt::Uninitialized);
+      QChar* out = item.data();
+      for (std::size_t i = 0; i < size; ++i) {
+        *out++ = QLatin1Char(kHexDigits[bytes[i] >> 4]);
+        *out++ = QLatin1Char(kHexDigits[bytes[i] & 0x0F]);
+      }
+      result.items.append(std::move(item));
+    } else if (parsed.kind == lines::TLineKind::lkFault) {
+      if (++faultCount == 1) result.items = {};
+      if (faults.size() < kShownFaults)
+        faults.push_back({number, lines::DescribeFault(parsed, target, "o destino de 4 bits")});
+    }
+  });
+  if (faultCount != 0) {
     result.problem = nothingDone + QStringLiteral("\rLinhas com erro:");
-    for (const lines::TLineFault& fault : read.faults) {
+    for (const lines::TLineFault& fault : faults) {
       result.problem += QStringLiteral("\rlinha %1: %2")
                             .arg(fault.line)
                             .arg(QString::fromStdString(fault.reason));
     }
-    if (read.faultCount > read.faults.size()) {
+    if (faultCount > faults.size()) {
       result.problem +=
-          QStringLiteral("\re mais %1 linhas com erro.").arg(read.faultCount - read.faults.size());
+          QStringLiteral("\re mais %1 linhas com erro.").arg(faultCount - faults.size());
     }
     return result;
   }
-  if (read.items.empty()) {
+  if (result.items.isEmpty()) {
     result.problem = nothingDone + QLatin1Char('\r') + noValues;
     return result;
-  }
-  result.items.reserve(static_cast<qsizetype>(read.items.size()));
-  for (const std::string& item : read.items) {
-    result.items.append(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include "ui/list/listcommands.h"
 #include "ui/list/listimport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDropEvent>
@@ -36,6 +37,26 @@ const QString kImportName = QStringLiteral("importar arquivo");
 // A change of these roles is a change of the item's text; marks and tips are not.
 bool TextRoles(const QList<int>& roles) {
   return roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole);
+}
+
+// What the view itself does for changed rows, but the layout: paint them
+// again and tell assistive technology.
+void RepaintRows(QListWidget& list, const QModelIndex& first, const QModelIndex& last) {
+  if (first == last) {
+    list.update(first);
+  } else {
+    list.viewport()->update();
+  }
+#if QT_CONFIG(accessibility)
+  if (QAccessible::isActive()) {
+    QAccessibleTableModelChangeEvent event(&list, QAccessibleTableModelChangeEvent::DataChanged);
+    event.setFirstRow(first.row());
+    event.setFirstColumn(first.column());
+    event.setLastRow(last.row());
+    event.setLastColumn(last.column());
+    QAccessible::updateAccessibility(&event);
+  }
+#endif
 }
 
 } // namespace
@@ -121,6 +142,17 @@ TListWorkbench::TListWorkbench(QWidget* window, QListWidget* list, QLabel* statu
               Changed(true);
             });
           });
+  // Under uniform item sizes a new text moves no item, yet the view answers any
+  // change of data by laying every item out again (3 ms for 1 MiB, on each bit
+  // toggled): the changed rows are painted again instead.
+  if (list_->uniformItemSizes() &&
+      QObject::disconnect(model, SIGNAL(dataChanged(QModelIndex, QModelIndex, QList<int>)), list_,
+                          SLOT(dataChanged(QModelIndex, QModelIndex, QList<int>)))) {
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+              Guard([&] { RepaintRows(*list_, first, last); });
+            });
+  }
   const auto reset = [this] {
     Guard([&] {
       facts_.Reset();
@@ -188,6 +220,15 @@ void TListWorkbench::SetStatusPart(const QString& key, const QString& text) {
   } else {
     part->second = text;
   }
+  statusDue_->start();
+}
+
+void TListWorkbench::AddItemTips(std::function<QString(int row)> tips) {
+  itemTips_.push_back(std::move(tips));
+}
+
+void TListWorkbench::SetPadding(std::uint64_t size, std::optional<std::uint8_t> fill) {
+  facts_.SetPadding(size, fill);
   statusDue_->start();
 }
 
@@ -419,8 +460,14 @@ bool TListWorkbench::FilterListEvent(QEvent* event) {
     EnsureFacts();
     QString tip = facts_.ItemTip(index.row());
     // What another feature tells about the item comes under its number and bytes.
-    const QString own = index.data(Qt::ToolTipRole).toString();
-    if (!tip.isEmpty() && !own.isEmpty()) tip += QLatin1Char('\n') + own;
+    if (!tip.isEmpty()) {
+      const QString own = index.data(Qt::ToolTipRole).toString();
+      if (!own.isEmpty()) tip += QLatin1Char('\n') + own;
+      for (const auto& tips : itemTips_) {
+        const QString told = tips(index.row());
+        if (!told.isEmpty()) tip += QLatin1Char('\n') + told;
+      }
+    }
     if (tip.isEmpty()) {
       QToolTip::hideText();
       event->ignore();

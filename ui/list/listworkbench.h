@@ -82,6 +82,12 @@ public:
   // Plain text another feature shows on the status line after the list's own
   // facts, in the order first set; empty text takes the part away.
   void SetStatusPart(const QString& key, const QString& text);
+  // What another feature tells about an item (empty: nothing), asked for
+  // when its tooltip shows, under the item's number and bytes.
+  void AddItemTips(std::function<QString(int row)> tips);
+  // The chip's size and blank byte, which Generate pads a smaller image with:
+  // the status line's size, sum and CRC-32 are then the padded image's.
+  void SetPadding(std::uint64_t size, std::optional<std::uint8_t> fill);
 
   // Qt must never see an exception: whatever action throws goes to the window's handler.
   template <class Action> void Guard(Action&& action) noexcept {
@@ -148,6 +154,7 @@ private:
   TListFacts facts_;           // follows every change of the list
   QTimer* statusDue_;          // one status update after a burst of changes
   std::vector<std::pair<QString, QString>> statusParts_; // key and text
+  std::vector<std::function<QString(int)>> itemTips_;
   QList<QWidget*> fields_;
   QWidget* entry_ = nullptr;
 
