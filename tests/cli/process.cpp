@@ -99,9 +99,10 @@ HANDLE Inherited(const fs::path& path, bool write) {
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The errors after which a new try may start the program.
+// The errors after which a new try may start the program. Wine answers
+// ERROR_INTERNAL_ERROR now and then when many processes start at once.
 bool Passing(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+  return error == ERROR_INTERNAL_ERROR || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
          error == ERROR_ACCESS_DENIED || error == ERROR_NOT_ENOUGH_MEMORY ||
          error == ERROR_OUTOFMEMORY || error == ERROR_NO_SYSTEM_RESOURCES ||
          error == ERROR_COMMITMENT_LIMIT;

@@ -1,6 +1,7 @@
 #include "ui/logic/logiceditor.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 #include <QTextBlock>
 
@@ -27,7 +28,15 @@ private:
 
 TLogicEditor::TLogicEditor(QWidget* parent)
     : QPlainTextEdit(parent), margin_(new TLineMargin(this)) {
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (!QFontInfo(fixed).fixedPitch()) {
+    // A system whose fixed font is missing (a bare Windows font folder): any monospaced one.
+    fixed.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas"),
+                       QStringLiteral("Courier New"), QStringLiteral("monospace")});
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+  }
+  setFont(fixed);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
   connect(this, &QPlainTextEdit::blockCountChanged, this,
