@@ -116,20 +116,21 @@ private:
                                 ":[00..7F] ou " + name + ":FX");
   }
 
-  // The cube of a field's value: bits of the value over its lines.
-  static void EmitCube(const TField& field, std::uint64_t value, std::uint64_t care,
-                       std::vector<TStep>& steps) {
+  // The cube of a field's value over the address lines: care and value.
+  static void AddCube(const TField& field, std::uint64_t value, std::uint64_t care,
+                      std::vector<TStep>& steps) {
     const std::size_t width = field.lines.size();
-    bool first = true;
+    std::uint32_t lineCare = 0;
+    std::uint32_t lineValue = 0;
     for (std::size_t i = 0; i < width; ++i) {
       const std::size_t weight = width - 1 - i;
       if (((care >> weight) & 1) == 0) continue;
-      steps.push_back({opLine, static_cast<std::uint32_t>(field.lines[i])});
-      if (((value >> weight) & 1) == 0) steps.push_back({opNot, 0});
-      if (!first) steps.push_back({opAnd, 0});
-      first = false;
+      const auto bit = std::uint32_t{1} << field.lines[i];
+      lineCare |= bit;
+      if ((value >> weight) & 1) lineValue |= bit;
     }
-    if (first) steps.push_back({opOne, 0});
+    steps.push_back({opCubeArg, lineCare});
+    steps.push_back({opCubeArg, lineValue});
   }
 
   bool Field(const TNode& node, std::vector<TStep>& steps) {
@@ -155,7 +156,8 @@ private:
     if (!HexValue(lowText, low, lowCare)) return notHex(lowText);
     if (node.kind == TNodeKind::nkFieldEqual) {
       if ((low & ~inField) != 0) return tooWide(lowText);
-      EmitCube(field, low, lowCare & inField, steps);
+      steps.push_back({opCubes, 1});
+      AddCube(field, low, lowCare & inField, steps);
       return true;
     }
     const std::string& highText = texts_[node.high];
@@ -173,15 +175,14 @@ private:
       return Fail(node.where, "intervalo ao contrário: " + lowText + " é maior que " + highText);
     }
     // Aligned blocks from low to high, each one cube: at most two a bit.
-    bool first = true;
+    const std::size_t counted = steps.size();
+    steps.push_back({opCubes, 0});
     std::uint64_t at = low;
     while (true) {
       std::uint64_t size = at == 0 ? std::uint64_t{1} << width : at & (~at + 1);
       while (at + size - 1 > high) size >>= 1;
-      const std::uint64_t care = inField & ~(size - 1);
-      EmitCube(field, at, care, steps);
-      if (!first) steps.push_back({opOr, 0});
-      first = false;
+      AddCube(field, at, inField & ~(size - 1), steps);
+      ++steps[counted].arg;
       if (at + size - 1 == high) break;
       at += size;
     }
