@@ -177,6 +177,30 @@ TEST(LogicLanguage, HighAddressLinesAgainstAPlainFormula) {
   }
 }
 
+// A field's values and ranges are cubes over the lines it names: checked over
+// a field of high and low lines in no order, address by address.
+TEST(LogicLanguage, FieldRangesOverScrambledLines) {
+  const int order[16] = {9, 3, 15, 0, 12, 6, 1, 14, 7, 10, 2, 13, 5, 8, 11, 4}; // weightiest first
+  std::string text = "ADDRESS";
+  for (int i = 0; i < 16; ++i) text += " A" + std::to_string(i);
+  text += "\nFIELD f = [";
+  for (int i = 0; i < 16; ++i) text += (i ? ", A" : "A") + std::to_string(order[i]);
+  text += "]\nD0 = f:[0000..7FFF]\nD1 = f:[1234..BEEF]\nD2 = f:[FFFF..FFFF]\n"
+          "D3 = f:[0001..FFFE]\nD4 = f:8XX1\nD5 = /f:[0..7FFE]\nD6 = A0 * f:[0400..0FFF]\n"
+          "D7 = A5 $ f:[0040..0041]\n";
+  const std::vector<std::uint8_t> image = Image(text, 0x00);
+  ASSERT_EQ(image.size(), 65536u);
+  for (unsigned a = 0; a < 65536; ++a) {
+    unsigned f = 0;
+    for (int i = 0; i < 16; ++i) f |= ((a >> order[i]) & 1) << (15 - i);
+    const unsigned want = (f <= 0x7FFF) | (f >= 0x1234 && f <= 0xBEEF) << 1 | (f == 0xFFFF) << 2 |
+                          (f >= 1 && f <= 0xFFFE) << 3 | ((f & 0xF00F) == 0x8001) << 4 |
+                          (f > 0x7FFE) << 5 | ((a & 1) && f >= 0x400 && f <= 0xFFF) << 6 |
+                          (((a >> 5) & 1) ^ (f >= 0x40 && f <= 0x41)) << 7;
+    ASSERT_EQ(image[a], want) << a;
+  }
+}
+
 TEST(LogicImage, BitsWithoutEquationTakeTheBlankBit) {
   // The part's blank, --fill over it, and no blank at all.
   EXPECT_EQ(Image("CHIP P8\nD1 = A0\n"), (std::vector<std::uint8_t>{0, 2, 0, 2, 0, 2, 0, 2}));
