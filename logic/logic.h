@@ -98,8 +98,9 @@ struct TReadResult {
   std::vector<TFault> faults; // when !ok: in text order (whole-text ones last), at most kMaxFaults
   std::size_t faultCount = 0; // all the faults found, those kept and those only counted
   bool unknownPart = false;   // a fault is a CHIP line's part that lookup does not know
-  // Per data bit: its equation says when the output is low ("/NAME = ..."); set
-  // for every equation read, faulty text or not.
+  // Per data bit (shape.dataBits of them once the part is known): its equation
+  // says when the output is low ("/NAME = ..."); set for each equation read,
+  // faulty text or not. A PLA's are all false.
   std::vector<bool> activeLow;
   std::optional<TChipLine> chipLine; // a description's CHIP line, faulty text or not
 };

@@ -106,7 +106,9 @@ public:
         if (at_ >= text_.size()) {
           fault = {where.line, where.column, "comentário /* sem */ que o feche"};
           if (faults_ == nullptr) return false;
+          // The statement it cuts short says nothing more.
           faults_->Add(fault);
+          tokens.push_back({TTok::tkBad, {}, where});
           break;
         }
         Advance();

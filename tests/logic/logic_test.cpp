@@ -327,8 +327,8 @@ TEST(LogicLanguage, EveryFaultOfATextInTextOrder) {
        {{"", 2, 6, "constante inválida: 2"}, {"", 0, 0, "sem CHIP, --device ou ADDRESS"}}},
       {longLine.c_str(),
        {{"", 2, 9, "caractere inesperado: '@'"}, {"", 3, 6, "nome desconhecido: Q"}}},
-      {"ADDRESS A0\nD0 = A0 /* open\n",
-       {{"", 2, 9, "comentário /* sem */ que o feche"}}},
+      {"ADDRESS A0\nD0 = A0 + /* open\n",
+       {{"", 2, 11, "comentário /* sem */ que o feche"}}},
   };
   for (const TFaultsCase& c : cases) {
     SCOPED_TRACE(std::string(c.text).substr(0, 100));
