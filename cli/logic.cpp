@@ -12,6 +12,13 @@ namespace prombin::cli {
 
 namespace {
 
+// Faults listed of a description, as build lists faulty lines.
+constexpr std::size_t kShownFaults = 20;
+
+std::string Faults(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " falha" : " falhas");
+}
+
 // A part as the logic library sees it; none when its size is no power of two.
 std::optional<logic::TChipShape> ShapeOf(const catalogue::TDevice& device) {
   const std::uint32_t words = catalogue::ImageBytes(device);
@@ -67,7 +74,13 @@ int RunLogic(const TLogicRequest& request) {
   if (!ReadInput(request.input, bytes)) return ecFaultyInput;
   const logic::TReadResult read = logic::ReadLogic(Text(bytes), device, &Lookup);
   if (!read.ok) {
-    Complain(Where(request.input, read.fault));
+    for (std::size_t i = 0; i < read.faults.size() && i < kShownFaults; ++i) {
+      Complain(Where(request.input, read.faults[i]));
+    }
+    if (read.faultCount > kShownFaults) {
+      Complain("e mais " + Faults(read.faultCount - kShownFaults));
+    }
+    if (read.faultCount > 1) Complain(Faults(read.faultCount) + "; nada foi escrito");
     return read.unknownPart ? ecUsage : ecFaultyInput;
   }
   logic::TImageResult image = logic::BuildImage(read.logic, request.fill);

@@ -38,8 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TReadResult read = ReadLogic(text, device, &Lookup);
   if (!read.ok) {
     Check(!read.fault.message.empty());
+    // Every fault kept, bounded, in text order with whole-text ones last, the first as fault.
+    Check(!read.faults.empty() && read.faults.size() <= kMaxFaults &&
+          read.faultCount >= read.faults.size());
+    Check(read.faults.front().message == read.fault.message);
+    for (std::size_t i = 1; i < read.faults.size(); ++i) {
+      const TFault& a = read.faults[i - 1];
+      const TFault& b = read.faults[i];
+      Check(b.line == 0 || (a.line != 0 && (a.line < b.line ||
+                                            (a.line == b.line && a.column <= b.column))));
+    }
     return 0;
   }
+  Check(read.faults.empty() && read.faultCount == 0);
+  Check(read.activeLow.size() == read.logic.bits.size());
   const TLogic& logic = read.logic;
   Check(logic.shape.addressLines >= 0 && logic.shape.addressLines <= kMaxAddressLines);
   Check(logic.bits.size() == static_cast<std::size_t>(logic.shape.dataBits));

@@ -56,9 +56,12 @@ public:
   std::map<std::string, TSymbol, std::less<>> symbols;
   std::vector<TField> fields;
   bool dataAllowed = false;
+  bool quietUnknown = false; // a faulty declaration: an unknown name follows from it
+  bool silent = false;       // the last Compile failed at such a name; no fault of its own
 
   bool Compile(const TExpression& expression, std::vector<TStep>& steps) {
     steps.clear();
+    silent = false;
     for (const TNode& node : expression.nodes) {
       switch (node.kind) {
       case TNodeKind::nkName:
@@ -86,10 +89,15 @@ private:
     return false;
   }
 
+  bool Unknown(const TWhere& where, const std::string& name) {
+    silent = quietUnknown;
+    return Fail(where, "nome desconhecido: " + name);
+  }
+
   bool Name(const TNode& node, std::vector<TStep>& steps) {
     const std::string& name = texts_[node.text];
     const auto found = symbols.find(name);
-    if (found == symbols.end()) return Fail(node.where, "nome desconhecido: " + name);
+    if (found == symbols.end()) return Unknown(node.where, name);
     switch (found->second.kind) {
     case TSymbolKind::skAddress:
       steps.push_back({opLine, static_cast<std::uint32_t>(found->second.index)});
@@ -108,26 +116,27 @@ private:
                                 ":[00..7F] ou " + name + ":FX");
   }
 
-  // The cube of a field's value: bits of the value over its lines.
-  static void EmitCube(const TField& field, std::uint64_t value, std::uint64_t care,
-                       std::vector<TStep>& steps) {
+  // The cube of a field's value over the address lines: care and value.
+  static void AddCube(const TField& field, std::uint64_t value, std::uint64_t care,
+                      std::vector<TStep>& steps) {
     const std::size_t width = field.lines.size();
-    bool first = true;
+    std::uint32_t lineCare = 0;
+    std::uint32_t lineValue = 0;
     for (std::size_t i = 0; i < width; ++i) {
       const std::size_t weight = width - 1 - i;
       if (((care >> weight) & 1) == 0) continue;
-      steps.push_back({opLine, static_cast<std::uint32_t>(field.lines[i])});
-      if (((value >> weight) & 1) == 0) steps.push_back({opNot, 0});
-      if (!first) steps.push_back({opAnd, 0});
-      first = false;
+      const auto bit = std::uint32_t{1} << field.lines[i];
+      lineCare |= bit;
+      if ((value >> weight) & 1) lineValue |= bit;
     }
-    if (first) steps.push_back({opOne, 0});
+    steps.push_back({opCubeArg, lineCare});
+    steps.push_back({opCubeArg, lineValue});
   }
 
   bool Field(const TNode& node, std::vector<TStep>& steps) {
     const std::string& name = texts_[node.text];
     const auto found = symbols.find(name);
-    if (found == symbols.end()) return Fail(node.where, "nome desconhecido: " + name);
+    if (found == symbols.end()) return Unknown(node.where, name);
     if (found->second.kind != TSymbolKind::skField) {
       return Fail(node.where, name + " não é um campo (FIELD) e não aceita um valor depois de ':'");
     }
@@ -147,7 +156,8 @@ private:
     if (!HexValue(lowText, low, lowCare)) return notHex(lowText);
     if (node.kind == TNodeKind::nkFieldEqual) {
       if ((low & ~inField) != 0) return tooWide(lowText);
-      EmitCube(field, low, lowCare & inField, steps);
+      steps.push_back({opCubes, 1});
+      AddCube(field, low, lowCare & inField, steps);
       return true;
     }
     const std::string& highText = texts_[node.high];
@@ -165,15 +175,14 @@ private:
       return Fail(node.where, "intervalo ao contrário: " + lowText + " é maior que " + highText);
     }
     // Aligned blocks from low to high, each one cube: at most two a bit.
-    bool first = true;
+    const std::size_t counted = steps.size();
+    steps.push_back({opCubes, 0});
     std::uint64_t at = low;
     while (true) {
       std::uint64_t size = at == 0 ? std::uint64_t{1} << width : at & (~at + 1);
       while (at + size - 1 > high) size >>= 1;
-      const std::uint64_t care = inField & ~(size - 1);
-      EmitCube(field, at, care, steps);
-      if (!first) steps.push_back({opOr, 0});
-      first = false;
+      AddCube(field, at, inField & ~(size - 1), steps);
+      ++steps[counted].arg;
       if (at + size - 1 == high) break;
       at += size;
     }
@@ -186,65 +195,76 @@ private:
 
 // Declares names; the fault names the second of two.
 bool Declare(std::map<std::string, TSymbol, std::less<>>& symbols, const TName& name, TSymbol symbol,
-             TFault& fault) {
+             TFaults& faults) {
   if (!symbols.emplace(name.text, symbol).second) {
-    fault = At(name.where, "nome declarado duas vezes: " + name.text);
+    faults.Add(At(name.where, "nome declarado duas vezes: " + name.text));
     return false;
   }
   return true;
 }
 
-bool ResolveFields(const TParsed& parsed, TCompiler& compiler, TFault& fault) {
+// A faulty field is left undeclared, and its uses unreported.
+void ResolveFields(const TParsed& parsed, TCompiler& compiler, TFaults& faults) {
   for (const TFieldDeclaration& declaration : parsed.fields) {
     TField field{declaration.name.text, {}, declaration.text};
+    bool ok = true;
     for (const TName& member : declaration.members) {
       const auto found = compiler.symbols.find(member.text);
       if (found == compiler.symbols.end() || found->second.kind != TSymbolKind::skAddress) {
-        fault = At(member.where, (found == compiler.symbols.end()
-                                      ? "nome desconhecido: "
-                                      : "um campo só junta linhas de endereço: ") +
-                                     member.text);
-        return false;
+        if (found != compiler.symbols.end() || !compiler.quietUnknown) {
+          faults.Add(At(member.where, (found == compiler.symbols.end()
+                                           ? "nome desconhecido: "
+                                           : "um campo só junta linhas de endereço: ") +
+                                          member.text));
+        }
+        ok = false;
+        break;
       }
       if (std::find(field.lines.begin(), field.lines.end(), found->second.index) !=
           field.lines.end()) {
-        fault = At(member.where, "linha repetida no campo " + field.name + ": " + member.text);
-        return false;
+        faults.Add(At(member.where, "linha repetida no campo " + field.name + ": " + member.text));
+        ok = false;
+        break;
       }
       field.lines.push_back(found->second.index);
     }
+    if (!ok) {
+      compiler.quietUnknown = true;
+      continue;
+    }
     if (!Declare(compiler.symbols, declaration.name,
-                 {TSymbolKind::skField, static_cast<int>(compiler.fields.size())}, fault)) {
-      return false;
+                 {TSymbolKind::skField, static_cast<int>(compiler.fields.size())}, faults)) {
+      continue;
     }
     compiler.fields.push_back(std::move(field));
   }
-  return true;
 }
 
-// The names of one kind of line: declared (no more than count) or the defaults.
-bool Names(const std::optional<std::vector<TName>>& declared, int count, char prefix,
-           const char* what, const TChipShape& shape, std::vector<std::string>& names,
-           TFault& fault) {
+// The names of one kind of line: declared (no more than count; those past it
+// are a fault and dropped) or the defaults.
+bool Names(std::optional<std::vector<TName>>& declared, int count, char prefix, const char* what,
+           const TChipShape& shape, std::vector<std::string>& names, TFaults& faults) {
   names.clear();
   if (!declared) {
     for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(i));
     return true;
   }
+  bool ok = true;
   if (declared->size() > static_cast<std::size_t>(count)) {
     const TName& extra = (*declared)[static_cast<std::size_t>(count)];
-    fault = At(extra.where, "mais nomes que as " + std::to_string(count) + " " + what + " " +
-                                LinesOf(shape) + ": " + extra.text);
-    return false;
+    faults.Add(At(extra.where, "mais nomes que as " + std::to_string(count) + " " + what + " " +
+                                   LinesOf(shape) + ": " + extra.text));
+    declared->resize(static_cast<std::size_t>(count));
+    ok = false;
   }
   for (const TName& name : *declared) names.push_back(name.text);
   names.resize(static_cast<std::size_t>(count));
-  return true;
+  return ok;
 }
 
 // The part's shape: device, else the CHIP line, else the ADDRESS names.
 bool ShapeOf(const TParsed& parsed, const std::optional<TChipShape>& device,
-             const TChipLookup& lookup, TChipShape& shape, TFault& fault, bool& unknownPart) {
+             const TChipLookup& lookup, TChipShape& shape, TFaults& faults, bool& unknownPart) {
   if (device) {
     shape = *device;
     return true;
@@ -252,8 +272,8 @@ bool ShapeOf(const TParsed& parsed, const std::optional<TChipShape>& device,
   if (parsed.chip) {
     std::optional<TChipShape> found = lookup ? lookup(parsed.chip->text) : std::nullopt;
     if (!found) {
-      fault = At(parsed.chip->where, "peça desconhecida: " + parsed.chip->text +
-                                          " (a lista: prombin-cli devices)");
+      faults.Add(At(parsed.chip->where, "peça desconhecida: " + parsed.chip->text +
+                                             " (a lista: prombin-cli devices)"));
       unknownPart = true;
       return false;
     }
@@ -261,13 +281,16 @@ bool ShapeOf(const TParsed& parsed, const std::optional<TChipShape>& device,
     return true;
   }
   if (!parsed.address) {
-    fault = {0, 0, "sem CHIP, --device ou ADDRESS o tamanho da PROM não é conhecido"};
+    // A faulty CHIP or ADDRESS line has said why already.
+    if (!parsed.declarationFaulty) {
+      faults.Add({0, 0, "sem CHIP, --device ou ADDRESS o tamanho da PROM não é conhecido"});
+    }
     return false;
   }
   if (parsed.address->size() > static_cast<std::size_t>(kMaxAddressLines)) {
     const TName& extra = (*parsed.address)[kMaxAddressLines];
-    fault = At(extra.where, "mais de " + std::to_string(kMaxAddressLines) +
-                                " linhas de endereço (1 MiB): " + extra.text);
+    faults.Add(At(extra.where, "mais de " + std::to_string(kMaxAddressLines) +
+                                   " linhas de endereço (1 MiB): " + extra.text));
     return false;
   }
   shape = TChipShape{};
@@ -285,38 +308,95 @@ void AddSymbols(const std::vector<std::string>& names, TSymbolKind kind,
 
 // Declared names, checked for repeats; undeclared ones are defaults and
 // clash only with a declared name.
-bool DeclareAll(const TParsed& parsed, const TNames& names, TCompiler& compiler, TFault& fault) {
+void DeclareAll(const TParsed& parsed, const TNames& names, TCompiler& compiler, TFaults& faults) {
   auto& symbols = compiler.symbols;
   const auto declareList = [&](const std::optional<std::vector<TName>>& list, TSymbolKind kind) {
-    if (!list) return true;
+    if (!list) return;
     for (std::size_t i = 0; i < list->size(); ++i) {
-      if (!Declare(symbols, (*list)[i], {kind, static_cast<int>(i)}, fault)) return false;
+      (void)Declare(symbols, (*list)[i], {kind, static_cast<int>(i)}, faults);
     }
-    return true;
   };
-  if (!declareList(parsed.address, TSymbolKind::skAddress)) return false;
-  if (!declareList(parsed.data, TSymbolKind::skData)) return false;
+  declareList(parsed.address, TSymbolKind::skAddress);
+  declareList(parsed.data, TSymbolKind::skData);
   const auto defaults = [&](const std::vector<std::string>& list, TSymbolKind kind,
                             const std::optional<std::vector<TName>>& declared,
                             const std::optional<std::vector<TName>>& other) {
-    if (declared) return true;
+    if (declared) return;
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (!symbols.emplace(list[i], TSymbol{kind, static_cast<int>(i)}).second) {
         const auto& named = *other;
         const auto clash = std::find_if(named.begin(), named.end(),
                                         [&](const TName& n) { return n.text == list[i]; });
-        fault = At(clash->where, list[i] + " já é o nome de " +
-                                     (kind == TSymbolKind::skAddress ? "uma linha de endereço"
-                                                                     : "um bit de dados") +
-                                     " (declare os nomes em ADDRESS e DATA)");
-        return false;
+        faults.Add(At(clash->where, list[i] + " já é o nome de " +
+                                        (kind == TSymbolKind::skAddress ? "uma linha de endereço"
+                                                                        : "um bit de dados") +
+                                        " (declare os nomes em ADDRESS e DATA)"));
       }
     }
-    return true;
   };
-  if (!defaults(names.address, TSymbolKind::skAddress, parsed.address, parsed.data)) return false;
-  if (!defaults(names.data, TSymbolKind::skData, parsed.data, parsed.address)) return false;
-  return ResolveFields(parsed, compiler, fault);
+  defaults(names.address, TSymbolKind::skAddress, parsed.address, parsed.data);
+  defaults(names.data, TSymbolKind::skData, parsed.data, parsed.address);
+  ResolveFields(parsed, compiler, faults);
+}
+
+// The shape, the names and each equation's bits; faults added as found.
+void Resolve(TParsed& parsed, const std::optional<TChipShape>& device, const TChipLookup& lookup,
+             TReadResult& result, TFaults& faults) {
+  TLogic& logic = result.logic;
+  if (!ShapeOf(parsed, device, lookup, logic.shape, faults, result.unknownPart)) return;
+  const TChipShape& shape = logic.shape;
+  TCompiler compiler(parsed.texts, result.fault);
+  compiler.quietUnknown = parsed.declarationFaulty;
+  if (!Names(parsed.address, shape.addressLines, 'A', "linhas de endereço", shape,
+             logic.names.address, faults)) {
+    compiler.quietUnknown = true;
+  }
+  if (!Names(parsed.data, shape.dataBits, 'D', "saídas", shape, logic.names.data, faults)) {
+    compiler.quietUnknown = true;
+  }
+  DeclareAll(parsed, logic.names, compiler, faults);
+  logic.names.fields = compiler.fields;
+
+  const std::size_t words = WordsOf(shape.addressLines);
+  logic.bits.assign(static_cast<std::size_t>(shape.dataBits), TBitFunction{});
+  result.activeLow.assign(static_cast<std::size_t>(shape.dataBits), false);
+  std::vector<TStep> steps;
+  for (const TEquation& equation : parsed.equations) {
+    const std::string& name = equation.target.text;
+    const auto found = compiler.symbols.find(name);
+    if (found == compiler.symbols.end()) {
+      if (!compiler.quietUnknown) {
+        faults.Add(At(equation.target.where, "nome desconhecido: " + name));
+      }
+      continue;
+    }
+    if (found->second.kind != TSymbolKind::skData) {
+      faults.Add(At(equation.target.where,
+                    name + (found->second.kind == TSymbolKind::skAddress
+                                ? " é uma linha de endereço; só os bits de dados têm equação"
+                                : " é um campo; só os bits de dados têm equação")));
+      continue;
+    }
+    const auto index = static_cast<std::size_t>(found->second.index);
+    TBitFunction& bit = logic.bits[index];
+    if (bit.given) {
+      faults.Add(At(equation.target.where, "segunda equação para " + name));
+      continue;
+    }
+    bit.given = true;
+    result.activeLow[index] = equation.activeLow;
+    if (!compiler.Compile(equation.expression, steps)) {
+      if (!compiler.silent) faults.Add(result.fault);
+      continue;
+    }
+    if (!faults.Empty()) continue; // no image comes of it: only the faults matter
+    bit.on.resize(words);
+    Evaluate(steps, words, {}, bit.on.data());
+    if (equation.activeLow) {
+      for (std::uint64_t& word : bit.on) word = ~word;
+    }
+    bit.on.back() &= LastWordMask(shape.addressLines);
+  }
 }
 
 } // namespace
@@ -332,60 +412,33 @@ TReadResult ReadDescription(std::string_view text, const std::optional<TChipShap
                             const TChipLookup& lookup) {
   TReadResult result;
   TParsed parsed;
-  if (!ParseText(text, parsed, result.fault)) return result;
-  TLogic& logic = result.logic;
-  if (!ShapeOf(parsed, device, lookup, logic.shape, result.fault, result.unknownPart)) {
-    return result;
+  TFaults faults;
+  (void)ParseText(text, parsed, faults);
+  if (parsed.chip) {
+    result.chipLine = TChipLine{parsed.chip->where.line, parsed.chip->where.column, parsed.chip->text};
   }
-  const TChipShape& shape = logic.shape;
-  if (!Names(parsed.address, shape.addressLines, 'A', "linhas de endereço", shape,
-             logic.names.address, result.fault) ||
-      !Names(parsed.data, shape.dataBits, 'D', "saídas", shape, logic.names.data, result.fault)) {
-    return result;
+  Resolve(parsed, device, lookup, result, faults);
+  result.faultCount = faults.Count();
+  result.faults = faults.Take();
+  if (result.faults.empty()) {
+    result.fault = {};
+    result.ok = true;
+  } else {
+    result.fault = result.faults.front();
+    result.logic.bits.clear();
   }
-  TCompiler compiler(parsed.texts, result.fault);
-  if (!DeclareAll(parsed, logic.names, compiler, result.fault)) return result;
-  logic.names.fields = compiler.fields;
-
-  const std::size_t words = WordsOf(shape.addressLines);
-  logic.bits.assign(static_cast<std::size_t>(shape.dataBits), TBitFunction{});
-  std::vector<TStep> steps;
-  for (const TEquation& equation : parsed.equations) {
-    const std::string& name = equation.target.text;
-    const auto found = compiler.symbols.find(name);
-    if (found == compiler.symbols.end()) {
-      result.fault = At(equation.target.where, "nome desconhecido: " + name);
-      return result;
-    }
-    if (found->second.kind != TSymbolKind::skData) {
-      result.fault = At(equation.target.where,
-                        name + (found->second.kind == TSymbolKind::skAddress
-                                    ? " é uma linha de endereço; só os bits de dados têm equação"
-                                    : " é um campo; só os bits de dados têm equação"));
-      return result;
-    }
-    TBitFunction& bit = logic.bits[static_cast<std::size_t>(found->second.index)];
-    if (bit.given) {
-      result.fault = At(equation.target.where, "segunda equação para " + name);
-      return result;
-    }
-    if (!compiler.Compile(equation.expression, steps)) return result;
-    bit.given = true;
-    bit.on.resize(words);
-    Evaluate(steps, words, {}, bit.on.data());
-    if (equation.activeLow) {
-      for (std::uint64_t& word : bit.on) word = ~word;
-    }
-    bit.on.back() &= LastWordMask(shape.addressLines);
-  }
-  result.ok = true;
   return result;
 }
 
 TNamesResult ReadNames(std::string_view text) {
   TNamesResult result;
   TParsed parsed;
-  if (!ParseText(text, parsed, result.fault)) return result;
+  TFaults faults;
+  const auto first = [&] {
+    result.fault = faults.Take().front();
+    return result;
+  };
+  if (!ParseText(text, parsed, faults)) return first();
   if (parsed.chip) result.chip = parsed.chip->text;
   TCompiler compiler(parsed.texts, result.fault);
   std::vector<std::string> address;
@@ -411,7 +464,8 @@ TNamesResult ReadNames(std::string_view text) {
   }
   TNames defaults;
   defaults.address = address;
-  if (!DeclareAll(parsed, defaults, compiler, result.fault)) return result;
+  DeclareAll(parsed, defaults, compiler, faults);
+  if (!faults.Empty()) return first();
   result.names.fields = compiler.fields;
   result.ok = true;
   return result;

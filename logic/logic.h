@@ -29,6 +29,7 @@ inline constexpr std::size_t kMaxNameLength = 100;
 inline constexpr int kMaxNesting = 64;               // open parentheses
 inline constexpr std::size_t kMaxTerms = std::size_t{1} << 19; // OR operands of one equation
 inline constexpr std::size_t kMaxSymbols = std::size_t{1} << 22; // names, constants, operators in all
+inline constexpr std::size_t kMaxFaults = 100;       // kept of one text; the rest only counted
 
 // Where a text is wrong; line and column from 1 (column in bytes), 0 for the whole text.
 struct TFault {
@@ -83,11 +84,25 @@ struct TLogic {
   bool fromPla = false;
 };
 
+// Where a description's CHIP line names its part: the part's line and column.
+struct TChipLine {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::string part; // as written
+};
+
 struct TReadResult {
   bool ok = false;
   TLogic logic;
-  TFault fault;             // when !ok
-  bool unknownPart = false; // the fault is a CHIP line's part that lookup does not know
+  TFault fault;               // when !ok: the first of faults
+  std::vector<TFault> faults; // when !ok: in text order (whole-text ones last), at most kMaxFaults
+  std::size_t faultCount = 0; // all the faults found, those kept and those only counted
+  bool unknownPart = false;   // a fault is a CHIP line's part that lookup does not know
+  // Per data bit (shape.dataBits of them once the part is known): its equation
+  // says when the output is low ("/NAME = ..."); set for each equation read,
+  // faulty text or not. A PLA's are all false.
+  std::vector<bool> activeLow;
+  std::optional<TChipLine> chipLine; // a description's CHIP line, faulty text or not
 };
 
 // A description (see the README's "Logic in a PROM"). device, when given,

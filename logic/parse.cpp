@@ -1,7 +1,10 @@
 #include "logic/parse.h"
 
+#include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
+#include <utility>
 
 namespace prombin::logic::detail {
 
@@ -25,6 +28,7 @@ enum class TTok : std::uint8_t {
   tkDots,
   tkNewline,
   tkEnd,
+  tkBad, // where the lexer found a fault: its statement is not read
 };
 
 struct TToken {
@@ -54,18 +58,24 @@ std::string Shown(char c) {
   return std::string("o byte 0x") + kHex[byte >> 4] + kHex[byte & 0xF];
 }
 
+// With faults, a fault of a line is added and lexing goes on (a tkBad marks
+// the statement); without, the first fault ends it.
 class TLexer {
 public:
-  TLexer(std::string_view text, bool chipLines) : text_(text), chipLines_(chipLines) {}
+  TLexer(std::string_view text, bool chipLines, TFaults* faults)
+      : text_(text), chipLines_(chipLines), faults_(faults) {}
 
+  // False at a fault that ends lexing; tokens then end without tkEnd.
   bool Run(std::vector<TToken>& tokens, TFault& fault) {
+    tokens_ = &tokens;
+    fault_ = &fault;
     while (true) {
       if (tokens.size() > kMaxSymbols) {
         return Fail(fault, "descrição grande demais (mais de " + std::to_string(kMaxSymbols) +
                                " nomes e operadores)");
       }
       SkipBlanks();
-      if (!lineOk_) return LongLine(fault);
+      if (!lineOk_ && !LongLine()) return false;
       if (at_ >= text_.size()) break;
       const char c = text_[at_];
       const TWhere where = Here();
@@ -79,7 +89,7 @@ public:
       }
       if (c == ';') {
         while (at_ < text_.size() && text_[at_] != '\n') Advance();
-        if (!lineOk_) return LongLine(fault);
+        if (!lineOk_ && !LongLine()) return false;
         continue;
       }
       if (text_.substr(at_, 2) == "/*") {
@@ -87,7 +97,7 @@ public:
         Advance();
         while (at_ < text_.size() && text_.substr(at_, 2) != "*/") {
           if (text_[at_] == '\n') {
-            if (!lineOk_) return LongLine(fault);
+            if (!lineOk_ && !LongLine()) return false;
             NewLine();
           } else {
             Advance();
@@ -95,13 +105,17 @@ public:
         }
         if (at_ >= text_.size()) {
           fault = {where.line, where.column, "comentário /* sem */ que o feche"};
-          return false;
+          if (faults_ == nullptr) return false;
+          // The statement it cuts short says nothing more.
+          faults_->Add(fault);
+          tokens.push_back({TTok::tkBad, {}, where});
+          break;
         }
         Advance();
         Advance();
         continue;
       }
-      if (!lineOk_) return LongLine(fault);
+      if (!lineOk_ && !LongLine()) return false;
       const std::size_t start = at_;
       if (IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c))) {
         while (at_ < text_.size() && IsNameChar(text_[at_])) Advance();
@@ -111,7 +125,7 @@ public:
         if (chipLines_ && firstOnLine && SameWord(word, "CHIP")) {
           if (!PartAfterChip(tokens)) continue;
         }
-        if (!lineOk_) return LongLine(fault);
+        if (!lineOk_ && !LongLine()) return false;
         continue;
       }
       TTok kind;
@@ -143,14 +157,17 @@ public:
         }
         [[fallthrough]];
       default:
-        fault = {where.line, where.column, "caractere inesperado: " + Shown(c)};
-        return false;
+        if (!LineFault({where.line, where.column, "caractere inesperado: " + Shown(c)})) {
+          return false;
+        }
+        Advance();
+        continue;
       }
       for (std::size_t i = 0; i < length; ++i) Advance();
-      if (!lineOk_) return LongLine(fault);
+      if (!lineOk_ && !LongLine()) return false;
       tokens.push_back({kind, text_.substr(start, length), where});
     }
-    if (!lineOk_) return LongLine(fault);
+    if (!lineOk_ && !LongLine()) return false;
     tokens.push_back({TTok::tkEnd, {}, Here()});
     return true;
   }
@@ -191,18 +208,37 @@ private:
     ++at_;
     ++line_;
     column_ = 1;
+    lineOk_ = true;
+    lineFaulty_ = false;
   }
 
   TWhere Here() const { return {line_, column_}; }
 
-  bool LongLine(TFault& fault) const {
-    fault = {line_, kMaxLineLength + 1,
-             "linha longa demais (mais de " + std::to_string(kMaxLineLength) + " caracteres)"};
-    return false;
+  // Added, its statement marked, once a line: true when lexing goes on.
+  bool LineFault(TFault fault) {
+    if (faults_ == nullptr) {
+      *fault_ = std::move(fault);
+      return false;
+    }
+    if (!lineFaulty_) faults_->Add(std::move(fault));
+    lineFaulty_ = true;
+    tokens_->push_back({TTok::tkBad, {}, Here()});
+    return true;
   }
 
-  static bool Fail(TFault& fault, std::string message) {
+  bool LongLine() {
+    if (lineFaulty_ && faults_ != nullptr) return true;
+    return LineFault({line_, kMaxLineLength + 1,
+                      "linha longa demais (mais de " + std::to_string(kMaxLineLength) +
+                          " caracteres)"});
+  }
+
+  bool Fail(TFault& fault, std::string message) {
     fault = {0, 0, std::move(message)};
+    if (faults_ != nullptr) {
+      faults_->Add(fault);
+      tokens_->push_back({TTok::tkBad, {}, Here()});
+    }
     return false;
   }
 
@@ -211,7 +247,11 @@ private:
   std::uint32_t line_ = 1;
   std::uint32_t column_ = 1;
   bool lineOk_ = true;
+  bool lineFaulty_ = false; // a fault of this line was added
   bool chipLines_;
+  TFaults* faults_;
+  std::vector<TToken>* tokens_ = nullptr;
+  TFault* fault_ = nullptr;
 };
 
 // Line ends that do not end a statement go: after an operator or '=', before
@@ -244,18 +284,33 @@ public:
   TParser(const std::vector<TToken>& tokens, TParsed& parsed, TFault& fault)
       : tokens_(tokens), parsed_(parsed), fault_(fault) {}
 
-  bool Statements() {
+  // Each statement; a faulty one adds its fault and is dropped, and reading
+  // goes on with the next (one the lexer marked is dropped without another).
+  void Statements(TFaults& faults) {
     while (Peek().kind != TTok::tkEnd) {
       if (Peek().kind == TTok::tkNewline) {
         ++at_;
         continue;
       }
-      if (!Statement()) return false;
-      if (Peek().kind != TTok::tkNewline && Peek().kind != TTok::tkEnd) {
-        return Fail(Peek(), "esperado o fim da linha, não " + Describe(Peek()));
+      std::size_t end = at_;
+      bool marked = false;
+      while (tokens_[end].kind != TTok::tkNewline && tokens_[end].kind != TTok::tkEnd) {
+        marked = marked || tokens_[end].kind == TTok::tkBad;
+        ++end;
       }
+      const bool declaration = IsKeyword("CHIP") || IsKeyword("ADDRESS") || IsKeyword("DATA") ||
+                               IsKeyword("FIELD");
+      const std::size_t equations = parsed_.equations.size();
+      bool ok = !marked && Statement();
+      if (ok && Peek().kind != TTok::tkNewline && Peek().kind != TTok::tkEnd) {
+        ok = Fail(Peek(), "esperado o fim da linha, não " + Describe(Peek()));
+      }
+      if (ok) continue;
+      if (!marked) faults.Add(fault_);
+      if (declaration) parsed_.declarationFaulty = true;
+      parsed_.equations.resize(equations);
+      at_ = end;
     }
-    return true;
   }
 
   bool Alone(TExpression& expression) {
@@ -590,17 +645,35 @@ private:
 
 } // namespace
 
-bool ParseText(std::string_view text, TParsed& parsed, TFault& fault) {
+void TFaults::Add(TFault fault) {
+  ++count_;
+  // Whole-text faults (line 0) after those of a place.
+  const auto key = [](const TFault& f) {
+    return std::pair(f.line == 0 ? std::numeric_limits<std::size_t>::max() : f.line, f.column);
+  };
+  const auto at = std::upper_bound(kept_.begin(), kept_.end(), fault,
+                                   [&](const TFault& a, const TFault& b) { return key(a) < key(b); });
+  if (at == kept_.end() && kept_.size() >= kMaxFaults) return;
+  kept_.insert(at, std::move(fault));
+  if (kept_.size() > kMaxFaults) kept_.pop_back();
+}
+
+bool ParseText(std::string_view text, TParsed& parsed, TFaults& faults) {
+  const std::size_t before = faults.Count();
   std::vector<TToken> tokens;
-  if (!TLexer(text, true).Run(tokens, fault)) return false;
+  TFault fault;
+  if (!TLexer(text, true, &faults).Run(tokens, fault)) {
+    tokens.push_back({TTok::tkEnd, {}, {}});
+  }
   JoinLines(tokens);
-  return TParser(tokens, parsed, fault).Statements();
+  TParser(tokens, parsed, fault).Statements(faults);
+  return faults.Count() == before;
 }
 
 bool ParseExpression(std::string_view text, TParsed& parsed, TExpression& expression,
                      TFault& fault) {
   std::vector<TToken> tokens;
-  if (!TLexer(text, false).Run(tokens, fault)) return false;
+  if (!TLexer(text, false, nullptr).Run(tokens, fault)) return false;
   JoinLines(tokens);
   return TParser(tokens, parsed, fault).Alone(expression);
 }

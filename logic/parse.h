@@ -56,10 +56,28 @@ struct TParsed {
   std::vector<TFieldDeclaration> fields;
   std::vector<TEquation> equations;
   std::vector<std::string> texts; // names and constants the nodes refer to
+  // A CHIP, ADDRESS, DATA or FIELD statement was faulty: names it would have
+  // declared are missing, so their uses are not faults of their own.
+  bool declarationFaulty = false;
 };
 
-// A fault's place and message; false when the text is faulty.
-[[nodiscard]] bool ParseText(std::string_view text, TParsed& parsed, TFault& fault);
+// The faults of one text: the kMaxFaults first in text order (whole-text
+// ones, line 0, after the others), and how many in all.
+class TFaults {
+public:
+  void Add(TFault fault);
+  [[nodiscard]] bool Empty() const { return count_ == 0; }
+  [[nodiscard]] std::size_t Count() const { return count_; }
+  [[nodiscard]] std::vector<TFault> Take() { return std::move(kept_); }
+
+private:
+  std::vector<TFault> kept_;
+  std::size_t count_ = 0;
+};
+
+// Every statement read; a faulty one is skipped, its fault added. False when
+// any was faulty.
+[[nodiscard]] bool ParseText(std::string_view text, TParsed& parsed, TFaults& faults);
 
 // One expression alone (a filter): the nodes refer to parsed.texts.
 [[nodiscard]] bool ParseExpression(std::string_view text, TParsed& parsed, TExpression& expression,

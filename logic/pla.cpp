@@ -71,7 +71,9 @@ bool LooksLikePla(std::string_view text) {
   return false;
 }
 
-TReadResult ReadPla(std::string_view text, const std::optional<TChipShape>& device) {
+namespace {
+
+TReadResult ReadPlaText(std::string_view text, const std::optional<TChipShape>& device) {
   TReadResult result;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const auto fail = [&](const TLine& line, std::size_t column, std::string message) {
@@ -252,6 +254,20 @@ TReadResult ReadPla(std::string_view text, const std::optional<TChipShape>& devi
     }
   }
   result.ok = true;
+  return result;
+}
+
+} // namespace
+
+// A PLA's first fault ends its reading: its rows follow from its header.
+TReadResult ReadPla(std::string_view text, const std::optional<TChipShape>& device) {
+  TReadResult result = ReadPlaText(text, device);
+  if (result.ok) {
+    result.activeLow.assign(result.logic.bits.size(), false);
+  } else {
+    result.faults = {result.fault};
+    result.faultCount = 1;
+  }
   return result;
 }
 

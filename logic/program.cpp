@@ -20,7 +20,7 @@ std::size_t StackDepth(std::span<const TStep> steps) {
   std::size_t most = 0;
   for (const TStep& step : steps) {
     switch (step.op) {
-    case opLine: case opData: case opZero: case opOne:
+    case opLine: case opData: case opZero: case opOne: case opCubes:
       most = std::max(most, ++depth);
       break;
     case opAnd: case opOr: case opXor:
@@ -51,6 +51,12 @@ std::vector<TStep> Fused(const std::vector<TStep>& steps) {
   fused.reserve(steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const TStep& step = steps[i];
+    if (step.op == opCubes) {
+      fused.insert(fused.end(), steps.begin() + static_cast<std::ptrdiff_t>(i),
+                   steps.begin() + static_cast<std::ptrdiff_t>(i + 1 + 2 * step.arg));
+      i += 2 * step.arg;
+      continue;
+    }
     if (step.op == opLine && !fused.empty()) {
       if (i + 1 < steps.size() && steps[i + 1].op == opAnd) {
         fused.push_back({opAndLine, step.arg});
@@ -81,7 +87,8 @@ void Evaluate(std::span<const TStep> steps, std::size_t words,
       top = below;
       return above;
     };
-    for (const TStep& step : steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const TStep& step = steps[i];
       switch (step.op) {
       case opLine:
         push();
@@ -129,6 +136,27 @@ void Evaluate(std::span<const TStep> steps, std::size_t words,
             if ((((first + k) >> shift) & 1) == (inverted ? 1u : 0u)) top[k] = 0;
           }
         }
+        break;
+      }
+      case opCubes: {
+        // A cube fixes the low lines within a word and the high lines by the
+        // word's number: one mask and one compare a word, whatever its size.
+        push();
+        std::fill_n(top, n, std::uint64_t{0});
+        for (std::uint32_t c = 0; c < step.arg; ++c) {
+          const std::uint32_t care = steps[i + 1 + 2 * c].arg;
+          const std::uint32_t value = steps[i + 2 + 2 * c].arg;
+          std::uint64_t low = ~std::uint64_t{0};
+          for (int line = 0; line < 6; ++line) {
+            if ((care >> line) & 1) low &= (value >> line) & 1 ? kLowLines[line] : ~kLowLines[line];
+          }
+          const std::size_t highCare = care >> 6;
+          const std::size_t highValue = (value & care) >> 6;
+          for (std::size_t k = 0; k < n; ++k) {
+            if (((first + k) & highCare) == highValue) top[k] |= low;
+          }
+        }
+        i += 2 * step.arg;
         break;
       }
       default:

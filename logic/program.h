@@ -25,6 +25,8 @@ enum TOpCode : std::uint8_t {
   opXor,
   opAndLine,    // top &= line arg
   opAndNotLine, // top &= ~line arg
+  opCubes,      // push the union of arg cubes; each follows as two opCubeArg: care, value
+  opCubeArg,    // a cube's care or value over the address lines (not a step of its own)
 };
 
 // Words of a function of lines inputs: one bit per address, at least one word.

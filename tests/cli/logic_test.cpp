@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,31 @@ TEST_F(CliTest, LogicFaultsNameFileLineAndColumnAndWriteNothing) {
   EXPECT_EQ(pla.err, "prombin-cli: bad.pla:3:2: entrada inválida: '?' (0, 1 ou -)\n");
   const TRun usage = Run({"logic", "bad.txt", "-o", "out.bin", "--offset", "16"});
   EXPECT_EQ(usage.code, 2);
+}
+
+// Every fault, the first 20 of them named, then how many more; nothing written.
+TEST_F(CliTest, LogicListsEveryFault) {
+  WriteAll(Path("three.txt"), "ADDRESS A0 A1\nDATA X Y Z\nX = A0 @ A1\nY = 2\nZ = XYZ\n");
+  const TRun three = Run({"logic", "three.txt", "--fill", "00", "-o", "out.bin"});
+  EXPECT_EQ(three.code, 1);
+  EXPECT_EQ(three.err, "prombin-cli: three.txt:3:8: caractere inesperado: '@'\n"
+                       "prombin-cli: three.txt:4:5: constante inválida: 2 (só 0 ou 1)\n"
+                       "prombin-cli: three.txt:5:5: nome desconhecido: XYZ\n"
+                       "prombin-cli: 3 falhas; nada foi escrito\n");
+  std::string many = "ADDRESS A0\n";
+  for (int i = 0; i < 150; ++i) many += "D0 = A0 @\n";
+  WriteAll(Path("many.txt"), many);
+  const TRun run = Run({"logic", "many.txt", "--fill", "00", "-o", "out.bin"});
+  EXPECT_EQ(run.code, 1);
+  std::vector<std::string> shown;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) shown.push_back(line);
+  ASSERT_EQ(shown.size(), 22u) << run.err;
+  EXPECT_EQ(shown[0], "prombin-cli: many.txt:2:9: caractere inesperado: '@'");
+  EXPECT_EQ(shown[19], "prombin-cli: many.txt:21:9: caractere inesperado: '@'");
+  EXPECT_EQ(shown[20], "prombin-cli: e mais 130 falhas");
+  EXPECT_EQ(shown[21], "prombin-cli: 150 falhas; nada foi escrito");
+  EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
 }
 
 // equations of a dump, read back by logic: the same bytes, in each form.

@@ -177,6 +177,30 @@ TEST(LogicLanguage, HighAddressLinesAgainstAPlainFormula) {
   }
 }
 
+// A field's values and ranges are cubes over the lines it names: checked over
+// a field of high and low lines in no order, address by address.
+TEST(LogicLanguage, FieldRangesOverScrambledLines) {
+  const int order[16] = {9, 3, 15, 0, 12, 6, 1, 14, 7, 10, 2, 13, 5, 8, 11, 4}; // weightiest first
+  std::string text = "ADDRESS";
+  for (int i = 0; i < 16; ++i) text += " A" + std::to_string(i);
+  text += "\nFIELD f = [";
+  for (int i = 0; i < 16; ++i) text += (i ? ", A" : "A") + std::to_string(order[i]);
+  text += "]\nD0 = f:[0000..7FFF]\nD1 = f:[1234..BEEF]\nD2 = f:[FFFF..FFFF]\n"
+          "D3 = f:[0001..FFFE]\nD4 = f:8XX1\nD5 = /f:[0..7FFE]\nD6 = A0 * f:[0400..0FFF]\n"
+          "D7 = A5 $ f:[0040..0041]\n";
+  const std::vector<std::uint8_t> image = Image(text, 0x00);
+  ASSERT_EQ(image.size(), 65536u);
+  for (unsigned a = 0; a < 65536; ++a) {
+    unsigned f = 0;
+    for (int i = 0; i < 16; ++i) f |= ((a >> order[i]) & 1) << (15 - i);
+    const unsigned want = (f <= 0x7FFF) | (f >= 0x1234 && f <= 0xBEEF) << 1 | (f == 0xFFFF) << 2 |
+                          (f >= 1 && f <= 0xFFFE) << 3 | ((f & 0xF00F) == 0x8001) << 4 |
+                          (f > 0x7FFE) << 5 | ((a & 1) && f >= 0x400 && f <= 0xFFF) << 6 |
+                          (((a >> 5) & 1) ^ (f >= 0x40 && f <= 0x41)) << 7;
+    ASSERT_EQ(image[a], want) << a;
+  }
+}
+
 TEST(LogicImage, BitsWithoutEquationTakeTheBlankBit) {
   // The part's blank, --fill over it, and no blank at all.
   EXPECT_EQ(Image("CHIP P8\nD1 = A0\n"), (std::vector<std::uint8_t>{0, 2, 0, 2, 0, 2, 0, 2}));
@@ -256,8 +280,104 @@ TEST(LogicLanguage, FaultsNameLineColumnAndName) {
     EXPECT_EQ(read.fault.column, c.column);
     EXPECT_EQ(read.fault.message.substr(0, std::string(c.message).size()), c.message)
         << read.fault.message;
+    // One fault, and nothing that only follows from it.
+    EXPECT_EQ(read.faults.size(), 1u) << read.faults.back().message;
+    EXPECT_EQ(read.faultCount, read.faults.size());
   }
   EXPECT_TRUE(ReadDescription("CHIP NOPE", {}, &Catalogue).unknownPart);
+}
+
+struct TFaultsCase {
+  const char* text;
+  std::vector<TFaultCase> faults; // text empty: each fault's line, column and the start of its message
+};
+
+// A faulty statement is dropped and reading goes on; what only follows from
+// a faulty declaration is not reported again.
+TEST(LogicLanguage, EveryFaultOfATextInTextOrder) {
+  const std::string longLine = "ADDRESS A0\nD0 = A0 @" + std::string(5000, ' ') + "@\nD1 = Q\n";
+  const TFaultsCase cases[] = {
+      {"ADDRESS A0 A1\nDATA X Y Z\nX = A0 @ A1\nY = A0 A1\nZ = XYZ\n",
+       {{"", 3, 8, "caractere inesperado: '@'"},
+        {"", 4, 8, "esperado o fim da linha, não 'A1'"},
+        {"", 5, 5, "nome desconhecido: XYZ"}}},
+      {"ADDRESS A0 A1\nDATA X Y\nX = A2\nX = A0\nA1 = 1\nY = X\n",
+       {{"", 3, 5, "nome desconhecido: A2"},
+        {"", 4, 1, "segunda equação para X"},
+        {"", 5, 1, "A1 é uma linha de endereço"},
+        {"", 6, 5, "X é um bit de dados"}}},
+      // Names and fields are resolved after the statements are read: still in text order.
+      {"ADDRESS A0\nD0 = Q\nD1 = 2\nD3 A0\nD2 = (A0",
+       {{"", 2, 6, "nome desconhecido: Q"},
+        {"", 3, 6, "constante inválida: 2"},
+        {"", 4, 4, "esperado '=' depois de D3, não 'A0'"},
+        {"", 5, 9, "esperado ')', não o fim do texto"}}},
+      // The bits of a faulty DATA line, a faulty field's uses, names past the
+      // part's lines: not faults again.
+      {"ADDRESS A0 A1\nDATA X Y @\nX = A0\nY = A0 A1\n",
+       {{"", 2, 10, "caractere inesperado: '@'"}, {"", 4, 8, "esperado o fim da linha"}}},
+      {"ADDRESS A0 A1\nFIELD p = [A1, B]\nD0 = p:1\nD1 = A0 * p:[0..2]\nD0 = 1\n",
+       {{"", 2, 16, "nome desconhecido: B"}, {"", 5, 1, "segunda equação para D0"}}},
+      {"CHIP P4\nDATA a b c d e\ne = 1\na = 1\na = 0\n",
+       {{"", 2, 14, "mais nomes que as 4 saídas do P4: e"}, {"", 5, 1, "segunda equação para a"}}},
+      {"ADDRESS A0 A1 A0\nDATA X A1\nX = A0\n",
+       {{"", 1, 15, "nome declarado duas vezes: A0"}, {"", 2, 8, "nome declarado duas vezes: A1"}}},
+      // Whole-text faults last; one fault a line, however much is wrong in it.
+      {"D0 = Q\nD1 = 2\n",
+       {{"", 2, 6, "constante inválida: 2"}, {"", 0, 0, "sem CHIP, --device ou ADDRESS"}}},
+      {longLine.c_str(),
+       {{"", 2, 9, "caractere inesperado: '@'"}, {"", 3, 6, "nome desconhecido: Q"}}},
+      {"ADDRESS A0\nD0 = A0 + /* open\n",
+       {{"", 2, 11, "comentário /* sem */ que o feche"}}},
+  };
+  for (const TFaultsCase& c : cases) {
+    SCOPED_TRACE(std::string(c.text).substr(0, 100));
+    const TReadResult read = ReadDescription(c.text, {}, &Catalogue);
+    ASSERT_FALSE(read.ok);
+    EXPECT_EQ(read.faultCount, c.faults.size());
+    ASSERT_EQ(read.faults.size(), c.faults.size()) << read.faults.back().message;
+    for (std::size_t i = 0; i < c.faults.size(); ++i) {
+      const TFault& got = read.faults[i];
+      const TFaultCase& want = c.faults[i];
+      EXPECT_EQ(std::pair(got.line, got.column), std::pair(want.line, want.column)) << i;
+      EXPECT_EQ(got.message.substr(0, std::string(want.message).size()), want.message) << i;
+    }
+    EXPECT_EQ(read.fault.message, read.faults.front().message);
+  }
+}
+
+// Past kMaxFaults the faults are counted only; the first ones kept.
+TEST(LogicLanguage, FaultsAreBounded) {
+  std::string text = "ADDRESS A0\n";
+  for (int i = 0; i < 250; ++i) text += "D0 = A0 @\n";
+  text += "D1 = Q\n";
+  const TReadResult read = ReadDescription(text, {}, {});
+  ASSERT_FALSE(read.ok);
+  EXPECT_EQ(read.faultCount, 251u);
+  ASSERT_EQ(read.faults.size(), kMaxFaults);
+  EXPECT_EQ(read.faults.front().line, 2u);
+  EXPECT_EQ(read.faults.back().line, 1 + kMaxFaults);
+}
+
+// What the window shows without reading the text again: the CHIP line's part
+// and where it is, and which outputs are written active-low.
+TEST(LogicLanguage, ChipLineAndActiveLowOutputs) {
+  const TReadResult read = ReadDescription(
+      "; a decoder\n  CHIP  P8 ; the part\nDATA nCS0 RD nCS1\n/nCS0 = A0\nRD = A1\n!nCS1 = 1\n",
+      {}, &Catalogue);
+  ASSERT_TRUE(read.ok) << read.fault.message;
+  ASSERT_TRUE(read.chipLine);
+  EXPECT_EQ(read.chipLine->part, "P8");
+  EXPECT_EQ(read.chipLine->line, 2u);
+  EXPECT_EQ(read.chipLine->column, 9u);
+  EXPECT_EQ(read.activeLow, (std::vector<bool>{true, false, true, false, false, false, false,
+                                               false}));
+  // Faulty text: still said, for the equations that were read.
+  const TReadResult faulty = ReadDescription("ADDRESS A0\nDATA X Y\nX = 2\n/Y = A0\n", {}, {});
+  ASSERT_FALSE(faulty.ok);
+  EXPECT_FALSE(faulty.chipLine);
+  EXPECT_EQ(faulty.activeLow, (std::vector<bool>{false, true, false, false, false, false, false,
+                                                 false}));
 }
 
 TEST(LogicLanguage, LongChainsNeedNoDeepStack) {

@@ -30,6 +30,7 @@
 #include <QTextBlock>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <functional>
 
 #ifndef _WIN32
@@ -343,6 +344,30 @@ TEST_F(LogicTest, ClickingAFaultPutsTheCursorThereAndMarksItsLine) {
   Write(window, "ADDRESS A0 A1\nD0 = A0\n");
   EXPECT_EQ(Faults(window), QStringList{});
   EXPECT_TRUE(window->Editor()->extraSelections().isEmpty());
+}
+
+// Each fault of the text its own row and its own marked line, in text order,
+// the CHIP line's among them.
+TEST_F(LogicTest, EveryFaultIsListedAndItsLineMarked) {
+  Chip("82S123");
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  Write(window, "ADDRESS A0 A1 A2 A3 A4\nDATA X Y Z\nX = A0 @ A1\nCHIP 74S474\nY = A1\n"
+                "Z = XYZ\n");
+  EXPECT_EQ(Faults(window),
+            (QStringList{"linha 3, coluna 8: caractere inesperado: '@'",
+                         "linha 4, coluna 6: o chip escolhido é o 82S123, não o 74S474",
+                         "linha 6, coluna 5: nome desconhecido: XYZ"}));
+  std::vector<int> marked;
+  for (const QTextEdit::ExtraSelection& mark : window->Editor()->extraSelections())
+    marked.push_back(mark.cursor.blockNumber());
+  std::sort(marked.begin(), marked.end());
+  EXPECT_EQ(marked, (std::vector<int>{2, 3, 5}));
+  auto* faults = window->findChild<QListWidget*>(QStringLiteral("Falhas"));
+  QTest::mouseClick(faults->viewport(), Qt::LeftButton, {},
+                    faults->visualItemRect(faults->item(2)).center());
+  EXPECT_EQ(window->Editor()->textCursor().blockNumber(), 5);
+  EXPECT_EQ(window->Editor()->textCursor().positionInBlock(), 4);
 }
 
 struct RoundTripCase {

@@ -11,8 +11,6 @@ using namespace prombin;
 
 namespace {
 
-bool NameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -48,55 +46,11 @@ std::string WithoutComments(std::string_view text) {
   return out;
 }
 
-// Calls visit(line number, line) for each line, from 1.
-template <class Visit> void ForEachLine(std::string_view text, Visit&& visit) {
-  std::size_t number = 1;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    visit(number++, text.substr(at, end - at));
-    at = end + 1;
-  }
-}
-
-std::size_t SkipBlanks(std::string_view line, std::size_t at) {
-  while (at < line.size() && Blank(line[at])) ++at;
-  return at;
-}
-
-std::size_t NameEnd(std::string_view line, std::size_t at) {
-  while (at < line.size() && NameChar(line[at])) ++at;
-  return at;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-// Where the CHIP line names part: the part's line and column, or 0, 0.
-logic::TFault ChipLineAt(std::string_view text, std::string_view part) {
-  logic::TFault at;
-  const std::string plain = WithoutComments(text);
-  ForEachLine(plain, [&](std::size_t number, std::string_view line) {
-    if (at.line != 0) return;
-    std::size_t i = SkipBlanks(line, 0);
-    const std::size_t keyword = NameEnd(line, i);
-    if (!SameLetters(line.substr(i, keyword - i), "CHIP")) return;
-    i = SkipBlanks(line, keyword);
-    if (line.substr(i, part.size()) != part) return;
-    at.line = number;
-    at.column = i + 1;
-  });
-  return at;
-}
-
 // A CHIP line must name the part chosen in the chip row: that is the chip the list is for.
-std::optional<logic::TFault> ChipLineFault(std::string_view text, std::string_view part,
+std::optional<logic::TFault> ChipLineFault(const logic::TChipLine& line,
                                            const std::optional<logic::TChipShape>& chip) {
-  logic::TFault fault = ChipLineAt(text, part);
+  const std::string_view part = line.part;
+  logic::TFault fault{line.line, line.column, {}};
   const catalogue::TMatch named = catalogue::FindDevice(part);
   const QString shown = FromUtf8(part);
   if (!named) {
@@ -132,28 +86,28 @@ std::optional<logic::TChipShape> ChipShape(const catalogue::TDevice* device,
 
 TLogicCheck CheckLogic(std::string_view text, const std::optional<logic::TChipShape>& chip) {
   TLogicCheck result;
-  // Read for its CHIP line only when it can have one: a second parse of the text.
-  const auto chipWord =
-      std::search(text.begin(), text.end(), "CHIP", "CHIP" + 4,
-                  [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-  if (chipWord != text.end() && !logic::LooksLikePla(text)) {
-    const logic::TNamesResult declared = logic::ReadNames(text);
-    if (declared.ok && !declared.chip.empty()) {
-      if (auto fault = ChipLineFault(text, declared.chip, chip))
-        result.faults.push_back(std::move(*fault));
+  logic::TReadResult read = logic::ReadLogic(text, chip, LookUp);
+  result.faults = std::move(read.faults);
+  result.faultCount = read.faultCount;
+  if (read.chipLine) {
+    if (auto fault = ChipLineFault(*read.chipLine, chip)) {
+      const auto at = std::upper_bound(
+          result.faults.begin(), result.faults.end(), *fault,
+          [](const logic::TFault& a, const logic::TFault& b) {
+            return b.line == 0 || (a.line != 0 && std::pair(a.line, a.column) <
+                                                       std::pair(b.line, b.column));
+          });
+      result.faults.insert(at, std::move(*fault));
+      ++result.faultCount;
     }
   }
-  logic::TReadResult read = logic::ReadLogic(text, chip, LookUp);
-  if (!read.ok) {
-    result.faults.push_back(std::move(read.fault));
-    std::stable_sort(result.faults.begin(), result.faults.end(),
-                     [](const logic::TFault& a, const logic::TFault& b) {
-                       return std::pair(a.line, a.column) < std::pair(b.line, b.column);
-                     });
+  if (result.faultCount > result.faults.size()) {
+    const std::size_t more = result.faultCount - result.faults.size();
+    result.faults.push_back(
+        {0, 0, more == 1 ? "e mais 1 falha" : "e mais " + std::to_string(more) + " falhas"});
   }
   if (!result.faults.empty()) return result;
-  result.activeLow = read.logic.fromPla ? std::vector<bool>(read.logic.bits.size(), false)
-                                        : ActiveLowOutputs(text, read.logic.names);
+  result.activeLow = std::move(read.activeLow);
   result.logic = std::move(read.logic);
   return result;
 }
@@ -162,23 +116,6 @@ QString FaultText(const logic::TFault& fault) {
   const QString message = FromUtf8(fault.message);
   if (fault.line == 0) return message;
   return QStringLiteral("linha %1, coluna %2: %3").arg(fault.line).arg(fault.column).arg(message);
-}
-
-std::vector<bool> ActiveLowOutputs(std::string_view text, const logic::TNames& names) {
-  std::vector<bool> low(names.data.size(), false);
-  const std::string plain = WithoutComments(text);
-  ForEachLine(plain, [&](std::size_t, std::string_view line) {
-    std::size_t i = SkipBlanks(line, 0);
-    if (i >= line.size() || (line[i] != '/' && line[i] != '!')) return;
-    i = SkipBlanks(line, i + 1);
-    const std::size_t end = NameEnd(line, i);
-    const std::string_view name = line.substr(i, end - i);
-    const std::size_t equals = SkipBlanks(line, end);
-    if (name.empty() || equals >= line.size() || line[equals] != '=') return;
-    const auto bit = std::find(names.data.begin(), names.data.end(), name);
-    if (bit != names.data.end()) low[static_cast<std::size_t>(bit - names.data.begin())] = true;
-  });
-  return low;
 }
 
 logic::TNames DeclaredNames(std::string_view text) {

@@ -26,7 +26,9 @@ struct TDevice;
 ChipShape(const prombin::catalogue::TDevice* device, std::optional<std::uint8_t> blank);
 
 struct TLogicCheck {
-  std::vector<prombin::logic::TFault> faults;  // empty when the text is usable
+  std::vector<prombin::logic::TFault> faults;  // empty when the text is usable; in text order,
+                                               // "e mais N falhas" last past the ones kept
+  std::size_t faultCount = 0;                  // all of them, those not kept too
   std::optional<prombin::logic::TLogic> logic; // when it is
   std::vector<bool> activeLow;                 // per data bit: written "/NAME = ..."
 };
@@ -37,11 +39,6 @@ struct TLogicCheck {
 
 // "linha 4, coluna 9: nome desconhecido: XYZ"; the message alone for the whole text.
 [[nodiscard]] QString FaultText(const prombin::logic::TFault& fault);
-
-// The data bits an equation's left side writes with '/' or '!' (the text says
-// when the output is low), by the names given; a text that is not read gives none.
-[[nodiscard]] std::vector<bool> ActiveLowOutputs(std::string_view text,
-                                                 const prombin::logic::TNames& names);
 
 // The names a text declares, for equations written from an image: those of its
 // ADDRESS, DATA and FIELD lines (a PLA's .ilb and .ob), empty when it has none

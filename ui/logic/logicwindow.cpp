@@ -272,7 +272,7 @@ void TLogicWindow::StartCheck() {
   const QString text = editor_->toPlainText();
   if (Blank(text)) { // nothing written yet: nothing wrong, no names
     checked_ = generation;
-    ShowFaults({});
+    ShowFaults({}, 0);
     return;
   }
   pool_->start([this, generation, text = text.toStdString(), shape = Shape()] {
@@ -280,7 +280,9 @@ void TLogicWindow::StartCheck() {
     try {
       *check = CheckLogic(text, shape);
     } catch (const std::exception& error) {
+      *check = {};
       check->faults.push_back({0, 0, error.what()});
+      check->faultCount = 1;
     }
     QMetaObject::invokeMethod(
         this,
@@ -289,7 +291,7 @@ void TLogicWindow::StartCheck() {
             // A newer text or chip has its own check coming.
             if (generation != requested_) return;
             checked_ = generation;
-            ShowFaults(check->faults);
+            ShowFaults(check->faults, check->faultCount);
             if (check->logic)
               TakeNames(check->logic->names, check->activeLow, check->logic->shape.dataBits);
           });
@@ -298,7 +300,7 @@ void TLogicWindow::StartCheck() {
   });
 }
 
-void TLogicWindow::ShowFaults(const std::vector<logic::TFault>& faults) {
+void TLogicWindow::ShowFaults(const std::vector<logic::TFault>& faults, std::size_t count) {
   const auto same = [](const logic::TFault& a, const logic::TFault& b) {
     return a.line == b.line && a.column == b.column && a.message == b.message;
   };
@@ -314,9 +316,9 @@ void TLogicWindow::ShowFaults(const std::vector<logic::TFault>& faults) {
     editor_->MarkLines(lines);
   }
   if (!running_) {
-    status_->setText(faults.empty()       ? QString()
-                     : faults.size() == 1 ? QStringLiteral("1 falha.")
-                                          : QStringLiteral("%1 falhas.").arg(faults.size()));
+    status_->setText(count == 0   ? QString()
+                     : count == 1 ? QStringLiteral("1 falha.")
+                                  : QStringLiteral("%1 falhas.").arg(count));
   }
 }
 
@@ -443,7 +445,7 @@ void TLogicWindow::Apply() {
   checkDue_->stop();
   const TLogicCheck check = CheckLogic(editor_->toPlainText().toStdString(), Shape());
   checked_ = requested_;
-  ShowFaults(check.faults);
+  ShowFaults(check.faults, check.faultCount);
   if (!check.logic) {
     QString text = QStringLiteral("A descrição tem falhas; a lista não foi alterada.");
     for (std::size_t i = 0; i < check.faults.size() && i < kShownFaults; ++i)

@@ -88,7 +88,7 @@ private:
   template <class Action> void Guard(Action&& action) noexcept;
   void TextChanged();
   void StartCheck();
-  void ShowFaults(const std::vector<prombin::logic::TFault>& faults);
+  void ShowFaults(const std::vector<prombin::logic::TFault>& faults, std::size_t count);
   void TakeNames(const prombin::logic::TNames& names, const std::vector<bool>& activeLow,
                  int dataBits);
   void ListChanged();
