@@ -52,6 +52,16 @@ int Print(const std::string& text) {
   return ecNotWritten;
 }
 
+// The shape of --device's part; false after the complaint when it has none.
+bool DeviceShape(const catalogue::TDevice* part, std::optional<logic::TChipShape>& device) {
+  if (part == nullptr) return true;
+  device = ShapeOf(*part);
+  if (!device) {
+    Complain("o " + std::string(part->part) + " não tem um número de palavras que seja potência de 2");
+  }
+  return device.has_value();
+}
+
 } // namespace
 
 int RunLogic(const TLogicRequest& request) {
@@ -62,14 +72,7 @@ int RunLogic(const TLogicRequest& request) {
     return ecUsage;
   }
   std::optional<logic::TChipShape> device;
-  if (request.device != nullptr) {
-    device = ShapeOf(*request.device);
-    if (!device) {
-      Complain("o " + std::string(request.device->part) +
-               " não tem um número de palavras que seja potência de 2");
-      return ecUsage;
-    }
-  }
+  if (!DeviceShape(request.device, device)) return ecUsage;
   TBinImage bytes;
   if (!ReadInput(request.input, bytes)) return ecFaultyInput;
   const logic::TReadResult read = logic::ReadLogic(Text(bytes), device, &Lookup);
@@ -104,14 +107,7 @@ int RunLogic(const TLogicRequest& request) {
 
 int RunEquations(const TEquationsRequest& request) {
   std::optional<logic::TChipShape> device;
-  if (request.device != nullptr) {
-    device = ShapeOf(*request.device);
-    if (!device) {
-      Complain("o " + std::string(request.device->part) +
-               " não tem um número de palavras que seja potência de 2");
-      return ecUsage;
-    }
-  }
+  if (!DeviceShape(request.device, device)) return ecUsage;
   logic::TNames given;
   if (!request.names.empty()) {
     TBinImage bytes;
