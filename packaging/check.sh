@@ -5,6 +5,7 @@
 # a throw-away root, whose programs must run and prombin-cli write a .BIN.
 #   bash packaging/check.sh BUILD_DIR
 set -euo pipefail
+# No grep -q at the end of a pipe: under pipefail the writer's SIGPIPE fails it.
 build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -15,7 +16,7 @@ desktop-file-validate "$stage/share/applications/io.github.prombin.prombin.deskt
 appstreamcli validate --no-net --strict "$stage/share/metainfo/io.github.prombin.prombin.metainfo.xml" >/dev/null
 for size in 16 32 128; do
   icon=$stage/share/icons/hicolor/${size}x${size}/apps/prombin.png
-  file "$icon" | grep -q "PNG image data, $size x $size" || { echo "bad icon: $icon" >&2; exit 1; }
+  file "$icon" | grep "PNG image data, $size x $size" >/dev/null || { echo "bad icon: $icon" >&2; exit 1; }
 done
 fail() { echo "$*" >&2; exit 1; }
 
@@ -100,8 +101,8 @@ dpkg_opts=(--root="$root" --force-depends --force-script-chrootless)
 [ "$(id -u)" -eq 0 ] || dpkg_opts+=(--force-not-root)
 # Only the programs are run from there, with this machine's libraries.
 dpkg "${dpkg_opts[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; exit 1; }
-dpkg --root="$root" -L prombin | grep -qx /usr/bin/prombin
-dpkg --root="$root" -L prombin | grep -qx /usr/share/bash-completion/completions/prombin-cli ||
+dpkg --root="$root" -L prombin | grep -x /usr/bin/prombin >/dev/null
+dpkg --root="$root" -L prombin | grep -x /usr/share/bash-completion/completions/prombin-cli >/dev/null ||
   fail "the .deb has no bash completion where bash-completion looks"
 # The window's program answers without a window system.
 window_version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$root/usr/bin/prombin" --version)

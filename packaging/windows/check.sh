@@ -7,6 +7,8 @@
 # its window is shown. Needs a display:
 #   xvfb-run -a bash packaging/windows/check.sh BUILD_DIR
 set -euo pipefail
+# Under pipefail a grep -q that stops reading early can fail its pipeline by
+# the writer's SIGPIPE: the greps here read their input to its end.
 build=$(realpath "$1")
 work=$(mktemp -d)
 wine=/usr/lib/wine/wine64
@@ -26,7 +28,7 @@ fail() { echo "windows package: $*" >&2; exit 1; }
 (cd "$build" && cpack -G ZIP && cpack -G NSIS) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; exit 1; }
 zip=$(ls "$build"/prombin-*-win64.zip)
 installer=$(ls "$build"/prombin-*-win64.exe)
-file "$installer" | grep -q "PE32+ executable (GUI) x86-64" && grep -aq Nullsoft "$installer" ||
+file "$installer" | grep "PE32+ executable (GUI) x86-64" >/dev/null && grep -aq Nullsoft "$installer" ||
   fail "$installer is not a 64-bit NSIS installer"
 echo "zip: $(basename "$zip") $(du -k "$zip" | cut -f1) KiB; installer: $(basename "$installer") $(du -k "$installer" | cut -f1) KiB"
 
@@ -39,10 +41,10 @@ root=$(ls -d "$work"/prombin-*-win64)
 exe=$root/prombin.exe
 [ -f "$exe" ] || fail "no prombin.exe in the zip"
 for word in PerMonitorV2 asInvoker Microsoft.Windows.Common-Controls; do
-  strings "$exe" | grep -q "$word" || fail "the manifest in prombin.exe lacks $word"
+  strings "$exe" | grep "$word" >/dev/null || fail "the manifest in prombin.exe lacks $word"
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-strings -el "$exe" | grep -qx "$version" || fail "no version $version in prombin.exe's resources"
+strings -el "$exe" | grep -x "$version" >/dev/null || fail "no version $version in prombin.exe's resources"
 
 # Imports: each from the folder itself (where Windows looks first) or from Windows.
 [ -d "$WINEPREFIX/drive_c/windows/system32" ] || "$wine" wineboot -i >/dev/null 2>&1
@@ -71,7 +73,7 @@ bin_default() { "$wine" reg query "$classes\.bin" /ve 2>/dev/null | tr -d '\r' |
 "$wine" "$installer" /S
 installed="$WINEPREFIX/drive_c/Program Files/prombin"
 [ -f "$installed/prombin.exe" ] && [ -f "$installed/Uninstall.exe" ] || fail "the installer did not install prombin.exe and its uninstaller"
-find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep -q . || fail "no Start-menu entry"
+find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep . >/dev/null || fail "no Start-menu entry"
 "$wine" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\prombin" >/dev/null 2>&1 ||
   fail "no entry for the uninstaller under Apps"
 # "Abrir com": offered for each type prombin reads, the default of none.
@@ -82,12 +84,12 @@ for extension in "${open_with[@]}"; do
   "$wine" reg query "$classes\Applications\prombin.exe\SupportedTypes" /v "$extension" >/dev/null 2>&1 ||
     fail "prombin.exe does not list $extension among its types"
 done
-"$wine" reg query "$classes\prombin.arquivo\shell\open\command" /ve | tr -d '\r' | grep -q 'prombin.exe" "%1"' ||
+"$wine" reg query "$classes\prombin.arquivo\shell\open\command" /ve | tr -d '\r' | grep 'prombin.exe" "%1"' >/dev/null ||
   fail "the open command of prombin.arquivo does not pass the file"
 [ "$(bin_default)" = 1 ] || fail "the installer changed the program that opens .bin"
 "$wine" "$installed/Uninstall.exe" /S
 # The copy goes on after the folder is gone: the Start-menu entry is its last step.
-start_menu_entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep -q .; }
+start_menu_entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name prombin.lnk | grep . >/dev/null; }
 for _ in $(seq 300); do
   if [ ! -e "$installed" ] && ! start_menu_entry; then break; fi
   sleep 0.1
@@ -121,7 +123,7 @@ title="Gerador de arquivos .BIN para PROM"
 start=$(date +%s%N)
 "$wine" prombin.exe >"$work/prombin.log" 2>&1 &
 pid=$!
-until xwininfo -name "$title" 2>/dev/null | grep -q IsViewable; do
+until xwininfo -name "$title" 2>/dev/null | grep IsViewable >/dev/null; do
   kill -0 "$pid" 2>/dev/null || { cat "$work/prombin.log" >&2; fail "prombin.exe ended before its window was shown"; }
   [ $(( ($(date +%s%N) - start) / 1000000000 )) -lt 60 ] || fail "no window within 60 s"
   sleep 0.05

@@ -11,7 +11,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
 fi
 # shellcheck disable=SC1090
 source "$script"
-complete -p prombin-cli | grep -q -- '-F _prombin_cli' || { echo "prombin-cli has no completion" >&2; exit 1; }
+complete -p prombin-cli | grep -- '-F _prombin_cli' >/dev/null || { echo "prombin-cli has no completion" >&2; exit 1; }
 
 failures=()
 # The offers for a command line whose last word is being typed.
@@ -36,7 +36,7 @@ lines() { printf '%s\n' "$@" | sort; }
 
 # Every command prombin-cli has today; commands added later come from its help too.
 for command in build convert devices dump info verify; do
-  offers "" | grep -qx "$command" || failures+=("no command $command offered")
+  offers "" | grep -x "$command" >/dev/null || failures+=("no command $command offered")
 done
 expect "commands starting with d" "$(lines devices dump)" d
 expect "general options" "$(lines --help --version)" --
