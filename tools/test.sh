@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test under the normal
+# Installs what is missing, builds espresso as the minimiser's check (from its
+# npm package, pinned), then builds and runs every test under the normal
 # preset, checks the installed files and the .deb, fuzzes the line rules and the
 # HEX and S-record readers for a short while, cross-builds for Windows and runs
 # those tests under Wine (and checks the zip and the installer), and builds and
@@ -15,6 +16,15 @@ run_preset() {
   cmake --build --preset "$1"
   ctest --preset "$1"
 }
+
+# espresso checks the PLA that prombin-cli equations writes; without a
+# registry to fetch it from, that one check skips.
+if ESPRESSO=$(bash tests/logic/espresso/oracle.sh build/espresso); then
+  export ESPRESSO
+  echo "== espresso: $ESPRESSO"
+else
+  echo "prombin: espresso could not be built; the check that needs it skips"
+fi
 
 run_preset dev
 
