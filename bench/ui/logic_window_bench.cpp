@@ -13,7 +13,7 @@
 #include "ui/logic/logicwindow.h"
 #include "ui/logic/truthtable.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -204,12 +204,3 @@ BENCHMARK(BM_TablePaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportA
 BENCHMARK(BM_Filter64K)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
