@@ -60,14 +60,7 @@ TBitsView::TBitsView(TListWorkbench& workbench, TChipChoice& chip, QWidget* pare
 }
 
 template <class Action> void TBitsView::Guard(Action&& action) noexcept {
-  if (workbench_) {
-    workbench_->Guard(std::forward<Action>(action));
-  } else {
-    try {
-      std::forward<Action>(action)();
-    } catch (...) { // nothing left to tell it to
-    }
-  }
+  GuardWith(workbench_, std::forward<Action>(action));
 }
 
 void TBitsView::SetGlyphs(int height, int perLine) {

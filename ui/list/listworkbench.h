@@ -169,6 +169,19 @@ private:
   QAction* actApagar = nullptr;
 };
 
+// For windows that outlive the workbench by a moment: actions go through its
+// Guard while it is there; after it, what escapes has nobody left to tell.
+template <class Action> void GuardWith(TListWorkbench* workbench, Action&& action) noexcept {
+  if (workbench != nullptr) {
+    workbench->Guard(std::forward<Action>(action));
+    return;
+  }
+  try {
+    std::forward<Action>(action)();
+  } catch (...) {
+  }
+}
+
 // The local files among dropped data, in order.
 [[nodiscard]] QStringList DroppedFiles(const QMimeData* data);
 // Accepts a drag that brings local files, refuses any other.

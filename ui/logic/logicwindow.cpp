@@ -215,14 +215,7 @@ TLogicWindow::~TLogicWindow() {
 }
 
 template <class Action> void TLogicWindow::Guard(Action&& action) noexcept {
-  if (workbench_) {
-    workbench_->Guard(std::forward<Action>(action));
-  } else {
-    try {
-      std::forward<Action>(action)();
-    } catch (...) { // nothing left to tell it to
-    }
-  }
+  GuardWith(workbench_, std::forward<Action>(action));
 }
 
 void TLogicWindow::Open() {
