@@ -14,6 +14,8 @@
 #include "ui/logic/logiccheck.h"
 #include "ui/logic/logiceditor.h"
 #include "ui/logic/logicwindow.h"
+#include "ui/logic/statediagram.h"
+#include "ui/logic/statespanel.h"
 #include "ui/logic/steppingpanel.h"
 #include "ui/logic/timingdiagram.h"
 #include "ui/logic/vectorspanel.h"
@@ -871,9 +873,13 @@ TEST_F(LogicTest, PanelKeysShowTheirTabWithTheKeyboardInIt) {
   ASSERT_TRUE(window);
   QTabWidget* panels = window->Panels();
   ASSERT_TRUE(panels);
-  EXPECT_EQ(panels->tabText(0), QStringLiteral("Tabela"));
-  EXPECT_EQ(panels->tabToolTip(0),
-            QKeySequence(Qt::CTRL | Qt::Key_1).toString(QKeySequence::NativeText));
+  const QStringList titles{"Tabela", "Vetores", "Simular", "Estados", "Microcódigo"};
+  ASSERT_EQ(panels->count(), titles.size());
+  for (int tab = 0; tab < panels->count(); ++tab) {
+    EXPECT_EQ(panels->tabText(tab), titles[tab]);
+    EXPECT_EQ(panels->tabToolTip(tab), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + tab))
+                                           .toString(QKeySequence::NativeText));
+  }
   ASSERT_EQ(QApplication::focusWidget(), window->Editor());
   QTest::keyClick(window->Editor(), Qt::Key_1, Qt::ControlModifier);
   EXPECT_EQ(panels->currentIndex(), 0);
@@ -1116,6 +1122,58 @@ TEST_F(VectorsTest, AStateMachineSteppedByKeysGoesThroughItsStatesAndItsRunRepla
   enable = window->findChild<QCheckBox*>(QStringLiteral("Entrada1")); // made again
   ASSERT_TRUE(enable);
   EXPECT_FALSE(enable->isChecked());
+}
+
+// The counter's state diagram in its tab (Ctrl+4): by hand, EN counts 0 1 2 3 0,
+// /EN holds, TOP is asserted in state 3, the reset clears to IDLE and reaches
+// all four. Stepping the board (Ctrl+3) highlights the state it is in there.
+TEST_F(VectorsTest, TheStateDiagramTabDrawsTheListsMachineAndFollowsTheStepping) {
+  TLogicWindow* window = Prepare(kCounter, "");
+  ASSERT_TRUE(window);
+  QTest::keyClick(window->Editor(), Qt::Key_4, Qt::ControlModifier);
+  TStatesPanel* states = window->States();
+  EXPECT_EQ(window->Panels()->currentWidget(), states);
+  EXPECT_EQ(window->Panels()->tabText(3), QStringLiteral("Estados"));
+  EXPECT_TRUE(states->isAncestorOf(QApplication::focusWidget()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return states->Ready(); }, 20000));
+  ASSERT_EQ(states->Message(), QString());
+  EXPECT_EQ(QApplication::focusWidget(), states->Diagram()); // once it is there
+  const TStateDiagramModel& model = states->Diagram()->Model();
+  ASSERT_EQ(model.nodes.size(), 4u);
+  const char* titles[] = {"IDLE", "01", "10", "FULL"};
+  for (std::size_t s = 0; s < 4; ++s) {
+    EXPECT_EQ(model.nodes[s].title, QString::fromLatin1(titles[s]));
+    EXPECT_EQ(model.nodes[s].outputs, s == 3 ? QStringList{"TOP"} : QStringList{}) << s;
+    EXPECT_EQ(model.nodes[s].reset, s == 0);
+    EXPECT_TRUE(model.nodes[s].reachable);
+  }
+  QStringList edges;
+  for (const TDiagramEdge& edge : model.edges)
+    edges << QStringLiteral("%1>%2 %3").arg(edge.from).arg(edge.to).arg(edge.label.join('|'));
+  EXPECT_EQ(edges, QStringList({"0>0 /EN", "0>1 EN", "1>1 /EN", "1>2 EN", "2>2 /EN", "2>3 EN",
+                                "3>0 EN", "3>3 /EN"}));
+  EXPECT_EQ(states->Summary(), QStringLiteral("4 estados, 8 transições, reset em IDLE"));
+  EXPECT_FALSE(states->Diagram()->PresentState());
+
+  // Reset, EN, two clocks: state 2, highlighted in the diagram.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::ControlModifier);
+  for (const Qt::Key key : {Qt::Key_R, Qt::Key_1, Qt::Key_Space, Qt::Key_Space})
+    QTest::keyClick(QApplication::focusWidget(), key);
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("EstadoAtual"))->text(),
+            QStringLiteral("Estado: 2"));
+  EXPECT_EQ(states->Diagram()->PresentState(), std::optional<std::size_t>(2));
+  // The list changes: the run is stale, and so would a highlight be.
+  form.Workbench().Append(QStringLiteral("0011223344556677"));
+  EXPECT_FALSE(states->Diagram()->PresentState());
+  // The description with faults keeps the last machine read; a blank one has none.
+  Write(window, "Q0.d = XYZ\n");
+  QTest::keyClick(window->Editor(), Qt::Key_4, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return states->Ready(); }, 20000));
+  EXPECT_TRUE(states->Message().startsWith(QStringLiteral("A imagem tem 24 bytes, e a descrição pede 16")))
+      << states->Message().toStdString();
+  Write(window, "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return states->Ready(); }, 20000));
+  EXPECT_TRUE(states->Message().startsWith(QStringLiteral("Nenhuma descrição lida sem falhas")));
 }
 
 // A tab shown before there is anything to step says why on its own line, in no box.

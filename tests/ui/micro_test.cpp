@@ -7,9 +7,13 @@
 
 #include "ui/list/listworkbench.h"
 #include "ui/logic/microgrid.h"
+#include "ui/logic/logiceditor.h"
+#include "ui/logic/logicwindow.h"
 #include "ui/logic/micropanel.h"
 
 #include <QComboBox>
+#include <QTabWidget>
+#include <QTextBlock>
 
 #include <fstream>
 
@@ -21,8 +25,8 @@ ADDRESS S0 S1 S2 I0 I1 I2 I3 C Z X
 FIELD step = [S2..S0]
 FIELD op = [I3..I0]
 MICROCODE {
-  SIGNALS HLT /MI /RI /RO /IO /II /AI /AO       ; bits 19..12
-  SIGNALS /BI SU ALU[3]=7 NC /OI CE /CO J FI SR  ; bits 11..0
+  SIGNALS HLT /MI /RI /RO /IO /II /AI /AO       /* bits 19..12 */
+  SIGNALS /BI SU ALU[3]=7 NC /OI CE /CO J FI SR  /* bits 11..0 */
   OPCODE op
   STEP step
   FLAGS C Z
@@ -181,6 +185,44 @@ TEST_F(MicroTest, FlippedBitOfTheListMarksItsCellAndAClickGoesToItsLine) {
   QTest::keyClick(grid, Qt::Key_Return);
   ASSERT_EQ(wanted.size(), 2);
   EXPECT_EQ(wanted[1][0].toInt(), 13);
+}
+
+// In the Logic window: Ctrl+5 shows the grid of the text being edited against
+// the list; a click on the marked cell puts the editor's cursor on its step.
+TEST_F(MicroTest, InTheLogicWindowCtrl5ShowsTheGridAndAClickGoesToTheEditor) {
+  std::vector<std::uint8_t> image = Chip(1);
+  image[4 | 2 << 3 | 1 << 7] ^= 0x20; // as above: ADD's third step with C, AI lost
+  Fill(image);
+  QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier);
+  auto* window = form.findChild<TLogicWindow*>();
+  ASSERT_TRUE(window);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  window->Editor()->setPlainText(QString::fromUtf8(kCpu));
+  window->CheckNow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Checked(); }, 10000));
+  QTest::keyClick(window->Editor(), Qt::Key_5, Qt::ControlModifier);
+  TMicrocodePanel* micro = window->Microcode();
+  EXPECT_EQ(window->Panels()->currentWidget(), micro);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return micro->Ready(); }, 20000));
+  EXPECT_EQ(QApplication::focusWidget(), micro->Grid());
+  micro->ChipOfList()->setCurrentIndex(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return micro->Ready(); }, 20000));
+  const TMicroGridModel& model = micro->Grid()->Model();
+  EXPECT_EQ(model.differing, 1u);
+  const int row = Row(model, "2 ADD");
+  ASSERT_TRUE(model.rows[static_cast<std::size_t>(row)].cells[4].differs);
+  QTest::mouseClick(micro->Grid()->viewport(), Qt::LeftButton, {},
+                    micro->Grid()->CellRect(row, 4).center());
+  EXPECT_EQ(QApplication::focusWidget(), window->Editor());
+  EXPECT_EQ(window->Editor()->textCursor().blockNumber(), 15); // line 16: "ALU=0 AI FI"
+  EXPECT_EQ(window->Editor()->textCursor().positionInBlock(), 9);
+
+  // The grid follows the text once typing pauses.
+  window->Editor()->setPlainText(QStringLiteral("ADDRESS A0\nD0 = A0\n"));
+  window->CheckNow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Checked() && micro->Ready(); }, 20000));
+  EXPECT_EQ(micro->Message(), "A descrição não tem um bloco MICROCODE.");
 }
 
 TEST_F(MicroTest, MessageWithoutABlock) {

@@ -9,6 +9,8 @@
 #include "ui/logic/logiccheck.h"
 #include "ui/logic/logiccommand.h"
 #include "ui/logic/logiceditor.h"
+#include "ui/logic/micropanel.h"
+#include "ui/logic/statespanel.h"
 #include "ui/logic/steppingpanel.h"
 #include "ui/logic/textfile.h"
 #include "ui/logic/truthpanel.h"
@@ -179,6 +181,11 @@ void TLogicWindow::CreateLayout(QHBoxLayout* buttons) {
   AddPanel(vectors_, QStringLiteral("Vetores"));
   stepping_ = new TSteppingPanel(*workbench_, chip_, dialogs_, read, this);
   AddPanel(stepping_, QStringLiteral("Simular"));
+  states_ = new TStatesPanel(*workbench_, chip_, dialogs_, this);
+  AddPanel(states_, QStringLiteral("Estados"));
+  microcode_ = new TMicrocodePanel(
+      *workbench_, chip_, [this] { return Editor()->toPlainText(); }, this);
+  AddPanel(microcode_, QStringLiteral("Microcódigo"));
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(description_);
   split->addWidget(panels_);
@@ -230,6 +237,12 @@ void TLogicWindow::CreateConnections() {
   });
   connect(description_, &TDescriptionPanel::checked, this,
           [this](const TLogicCheck& check) { Guard([&] { ShowCheck(check); }); });
+  connect(stepping_, &TSteppingPanel::presentStateChanged, states_,
+          &TStatesPanel::SetPresentState);
+  connect(microcode_, &TMicrocodePanel::goToLine, this, [this](int line, int column) {
+    Editor()->GoTo(line, column);
+    Editor()->setFocus(Qt::OtherFocusReason);
+  });
   connect(description_, &TDescriptionPanel::chipWanted, this, &TLogicWindow::chipWanted);
   connect(description_->Editor()->document(), &QTextDocument::modificationChanged, this,
           &QWidget::setWindowModified);
@@ -245,6 +258,8 @@ void TLogicWindow::CreateConnections() {
       truth_->ListChanged();
       vectors_->MarkStale();
       stepping_->MarkStale();
+      states_->ListChanged();
+      microcode_->Changed();
     });
   });
   connect(&chip_, &TChipChoice::changed, this, [this] {
@@ -253,6 +268,7 @@ void TLogicWindow::CreateConnections() {
       truth_->ListChanged();
       vectors_->MarkStale();
       stepping_->MarkStale();
+      states_->ListChanged();
     });
   });
   connect(description_->Editor(), &QPlainTextEdit::textChanged, this, [this] {
@@ -308,9 +324,14 @@ std::optional<logic::TChipShape> TLogicWindow::Shape() const {
 
 // ---- what the reading of the text found -----------------------------------
 
+// The states follow the last text read without faults (none for a blank one);
+// the microcode grid reads the text again itself, once typing pauses.
 void TLogicWindow::ShowCheck(const TLogicCheck& check) {
   ShowFaultCount(check.faultCount);
   if (check.logic) TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
+  if (check.logic || check.faultCount == 0)
+    states_->SetLogic(check.logic, check.activeLow, StyleOf(Editor()->toPlainText().toStdString()));
+  microcode_->Changed();
 }
 
 // The description read now for a run of the panels, its faults shown; none while it has faults.

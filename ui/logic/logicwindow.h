@@ -5,7 +5,8 @@
 // the left (ui/logic/descriptionpanel.h: the editor, read as one types, its
 // faults and notes), tabs on the right, each a class of its own with its key
 // (Ctrl+1 the truth table of the list's image, Ctrl+2 test vectors run as a
-// timing diagram, Ctrl+3 the board stepped by hand; Ctrl+0 the editor); its
+// timing diagram, Ctrl+3 the board stepped by hand, Ctrl+4 the state diagram,
+// Ctrl+5 the microcode grid; Ctrl+0 the editor); its
 // buttons and keys above them, a status line below. Apply replaces the list's
 // items with the description's image (one undo step of the list); Equations
 // writes the minimal equations of Generate's image into the editor, on a
@@ -44,6 +45,8 @@ class TDialogs;
 class TEditedFile;
 class TListWorkbench;
 class TLogicEditor;
+class TMicrocodePanel;
+class TStatesPanel;
 class TSteppingPanel;
 class TTruthPanel;
 class TTruthTable;
@@ -83,10 +86,13 @@ public:
   void FilterNow();
   // An equations run is going on.
   [[nodiscard]] bool Running() const { return running_; }
-  // The tabs on the right: the truth table, the vectors, the stepping.
+  // The tabs on the right: the truth table, the vectors, the stepping, the
+  // states, the microcode.
   [[nodiscard]] QTabWidget* Panels() const { return panels_; }
   [[nodiscard]] TVectorsPanel* Vectors() const { return vectors_; }
   [[nodiscard]] TSteppingPanel* Stepping() const { return stepping_; }
+  [[nodiscard]] TStatesPanel* States() const { return states_; }
+  [[nodiscard]] TMicrocodePanel* Microcode() const { return microcode_; }
   // Ctrl+1..Ctrl+5: the panel at index shown, the keyboard in it.
   void ShowPanel(int index);
 
@@ -155,6 +161,8 @@ private:
   QTabWidget* panels_ = nullptr;
   TVectorsPanel* vectors_ = nullptr;
   TSteppingPanel* stepping_ = nullptr;
+  TStatesPanel* states_ = nullptr;
+  TMicrocodePanel* microcode_ = nullptr;
   QLabel* status_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* apply_ = nullptr;

@@ -146,7 +146,7 @@ void TMicroGrid::SetCurrent(int row, int step) {
 void TMicroGrid::Activate() {
   if (row_ < 0 || step_ < 0) return;
   const TMicroGridCell& cell = model_->rows[static_cast<std::size_t>(row_)].cells[static_cast<std::size_t>(step_)];
-  if (cell.line > 0) emit cellActivated(static_cast<int>(cell.line), static_cast<int>(std::max(1u, cell.column)));
+  if (cell.line > 0) Q_EMIT cellActivated(static_cast<int>(cell.line), static_cast<int>(std::max(1u, cell.column)));
 }
 
 void TMicroGrid::mousePressEvent(QMouseEvent* event) {

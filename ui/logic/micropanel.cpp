@@ -7,13 +7,13 @@
 #include "ui/logic/logiccheck.h"
 #include "ui/logic/microgrid.h"
 #include "ui/logic/micromodel.h"
+#include "ui/logic/viewpages.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -112,8 +112,8 @@ TMicrocodePanel::TMicrocodePanel(TListWorkbench& workbench, TChipChoice& chip, T
                                  QWidget* parent)
     : QWidget(parent), workbench_(&workbench), chip_(chip), text_(std::move(text)),
       summary_(new QLabel(this)), chipLabel_(new QLabel(QStringLiteral("A lista é o &chip:"), this)),
-      chipOfList_(new QComboBox(this)), pages_(new QStackedWidget(this)),
-      message_(new QLabel(this)), grid_(new TMicroGrid(this)), pool_(new QThreadPool(this)) {
+      chipOfList_(new QComboBox(this)), message_(new QLabel(this)), grid_(new TMicroGrid(this)),
+      pages_(new TViewPages(grid_, message_, this)), pool_(new QThreadPool(this)) {
   setObjectName(QStringLiteral("Microcodigo"));
   setAccessibleName(QStringLiteral("Microcódigo"));
   pool_->setMaxThreadCount(1);
@@ -137,13 +137,11 @@ TMicrocodePanel::TMicrocodePanel(TListWorkbench& workbench, TChipChoice& chip, T
   top->addWidget(summary_, 1);
   top->addWidget(chipLabel_);
   top->addWidget(chipOfList_);
-  pages_->addWidget(message_);
-  pages_->addWidget(grid_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(top);
   layout->addWidget(pages_, 1);
-  setFocusProxy(grid_);
+  setFocusProxy(pages_);
 
   connect(grid_, &TMicroGrid::cellActivated, this, &TMicrocodePanel::goToLine);
   connect(chipOfList_, &QComboBox::currentIndexChanged, this, [this] { Guard([this] { Changed(); }); });
@@ -168,7 +166,7 @@ void TMicrocodePanel::showEvent(QShowEvent* event) {
 }
 
 QString TMicrocodePanel::Message() const {
-  return pages_->currentWidget() == message_ ? message_->text() : QString();
+  return pages_->ShowingMessage() ? message_->text() : QString();
 }
 
 QString TMicrocodePanel::Summary() const { return summary_->text(); }
@@ -216,13 +214,12 @@ void TMicrocodePanel::Show(const TMicroReading& result, int generation) {
     return;
   }
   if (!result.message.isEmpty()) {
-    message_->setText(result.message);
-    pages_->setCurrentWidget(message_);
+    pages_->ShowMessage(result.message);
     summary_->clear();
     grid_->SetModel(nullptr);
     return;
   }
   summary_->setText(result.design + QStringLiteral("; ") + result.comparison);
   grid_->SetModel(result.model);
-  pages_->setCurrentWidget(grid_);
+  pages_->ShowView();
 }

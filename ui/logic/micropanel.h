@@ -15,11 +15,11 @@
 
 class QComboBox;
 class QLabel;
-class QStackedWidget;
 class QThreadPool;
 class TChipChoice;
 class TListWorkbench;
 class TMicroGrid;
+class TViewPages;
 struct TMicroGridModel;
 struct TMicroReading;
 
@@ -64,9 +64,9 @@ private:
   QLabel* summary_;
   QLabel* chipLabel_;
   QComboBox* chipOfList_;
-  QStackedWidget* pages_;
   QLabel* message_;
   TMicroGrid* grid_;
+  TViewPages* pages_;
   QThreadPool* pool_;
 
   int requested_ = 1; // changes so far (the first: nothing read yet)

@@ -6,6 +6,7 @@
 #include "ui/list/listworkbench.h"
 #include "ui/logic/statediagram.h"
 #include "ui/logic/statelayout.h"
+#include "ui/logic/viewpages.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStackedWidget>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -26,8 +26,8 @@ TStatesPanel::TStatesPanel(TListWorkbench& workbench, TChipChoice& chip, TDialog
     : QWidget(parent), workbench_(&workbench), chip_(chip), dialogs_(dialogs),
       summary_(new QLabel(this)), notes_(new QLabel(this)),
       save_(new QPushButton(QStringLiteral("Salvar PNG..."), this)),
-      pages_(new QStackedWidget(this)), message_(new QLabel(this)),
-      diagram_(new TStateDiagram(this)), pool_(new QThreadPool(this)) {
+      message_(new QLabel(this)), diagram_(new TStateDiagram(this)),
+      pages_(new TViewPages(diagram_, message_, this)), pool_(new QThreadPool(this)) {
   setObjectName(QStringLiteral("Estados"));
   setAccessibleName(QStringLiteral("Estados"));
   pool_->setMaxThreadCount(1); // one diagram at a time; a newer one cancels it
@@ -55,8 +55,6 @@ TStatesPanel::TStatesPanel(TListWorkbench& workbench, TChipChoice& chip, TDialog
   connect(saveAction, &QAction::triggered, this, [this] { Guard([this] { SavePicture(); }); });
   connect(save_, &QPushButton::clicked, saveAction, &QAction::trigger);
 
-  pages_->addWidget(message_);
-  pages_->addWidget(diagram_);
   auto* top = new QHBoxLayout;
   top->addWidget(summary_, 1);
   top->addWidget(save_);
@@ -65,7 +63,7 @@ TStatesPanel::TStatesPanel(TListWorkbench& workbench, TChipChoice& chip, TDialog
   layout->addLayout(top);
   layout->addWidget(notes_);
   layout->addWidget(pages_, 1);
-  setFocusProxy(diagram_);
+  setFocusProxy(pages_);
 }
 
 TStatesPanel::~TStatesPanel() {
@@ -98,7 +96,7 @@ void TStatesPanel::showEvent(QShowEvent* event) {
 }
 
 QString TStatesPanel::Message() const {
-  return pages_->currentWidget() == message_ ? message_->text() : QString();
+  return pages_->ShowingMessage() ? message_->text() : QString();
 }
 
 QString TStatesPanel::Summary() const { return summary_->text(); }
@@ -161,8 +159,7 @@ void TStatesPanel::Start() {
 
 void TStatesPanel::ShowMessage(const QString& message, int generation) {
   shown_ = started_ = generation;
-  message_->setText(message);
-  pages_->setCurrentWidget(message_);
+  pages_->ShowMessage(message);
   summary_->clear();
   notes_->hide();
   save_->setEnabled(false);
@@ -189,7 +186,7 @@ void TStatesPanel::Show(std::shared_ptr<const TStateDiagramModel> model, int gen
   notes_->setText(model->notes.join(QLatin1Char('\n')));
   notes_->setVisible(!model->notes.isEmpty());
   diagram_->SetModel(std::move(model));
-  pages_->setCurrentWidget(diagram_);
+  pages_->ShowView();
   save_->setEnabled(true);
 }
 

@@ -20,12 +20,12 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QThreadPool;
 class TChipChoice;
 class TDialogs;
 class TListWorkbench;
 class TStateDiagram;
+class TViewPages;
 struct TStateDiagramModel;
 
 class TStatesPanel final : public QWidget {
@@ -72,9 +72,9 @@ private:
   QLabel* summary_;
   QLabel* notes_;
   QPushButton* save_;
-  QStackedWidget* pages_;
   QLabel* message_;
   TStateDiagram* diagram_;
+  TViewPages* pages_;
   QThreadPool* pool_;
 
   std::optional<prombin::logic::TLogic> logic_;

@@ -134,6 +134,7 @@ void TSteppingPanel::keyPressEvent(QKeyEvent* event) {
 void TSteppingPanel::Restart() {
   run_.reset();
   stale_ = false;
+  Q_EMIT presentStateChanged(std::nullopt);
   const std::optional<logic::TLogic> logic = logic_();
   if (!logic) {
     MakeToggles();
@@ -264,6 +265,7 @@ void TSteppingPanel::ShowNow() {
                       ? QString::number(*code, 16).toUpper()
                       : QStringLiteral("%1 (%2)").arg(name, QString::number(*code, 16).toUpper());
   state_->setText(QStringLiteral("Estado: %1").arg(state));
+  Q_EMIT presentStateChanged(code);
   QStringList levels;
   const std::vector<bool> activeLow(static_cast<std::size_t>(logic.shape.dataBits), false);
   const QStringList names = ShownDataNames(logic.names, activeLow, logic.shape.dataBits);
@@ -283,6 +285,7 @@ void TSteppingPanel::MarkStale() {
   if (!run_ || stale_) return;
   stale_ = true;
   diagram_->SetStale(true);
+  Q_EMIT presentStateChanged(std::nullopt);
   SetStatus(QStringLiteral("A lista, o chip ou a descrição mudou: a próxima ação recomeça a "
                            "execução."));
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,11 @@ public:
   [[nodiscard]] TTimingDiagram* Diagram() const { return diagram_; }
   // The run, none before the first action.
   [[nodiscard]] const TStepRun* Run() const { return run_.get(); }
+
+Q_SIGNALS:
+  // The present state's code after each action; none while unknown, with no
+  // run, or once the run is stale.
+  void presentStateChanged(std::optional<std::uint64_t> code);
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
