@@ -508,6 +508,11 @@ int TTokenStream::DepthBefore(std::size_t ahead) {
   return buffer_[head_ + ahead].depth;
 }
 
+int TTokenStream::BracesBefore(std::size_t ahead) {
+  Fill(ahead + 1);
+  return buffer_[head_ + ahead].braces;
+}
+
 void TTokenStream::Skip() {
   Fill(1);
   if (++head_ == buffer_.size()) {
@@ -529,7 +534,7 @@ TToken TTokenStream::Raw() {
 void TTokenStream::Fill(std::size_t count) {
   while (buffer_.size() - head_ < count) {
     const TToken token = Raw();
-    const int before = depth_;
+    const int before = depth_, bracesBefore = braces_;
     if (token.kind == TTok::tkOpen || token.kind == TTok::tkOpenBracket ||
         token.kind == TTok::tkOpenBrace) {
       ++depth_;
@@ -539,16 +544,24 @@ void TTokenStream::Fill(std::size_t count) {
         depth_ > 0) {
       --depth_;
     }
+    if (token.kind == TTok::tkOpenBrace) ++braces_;
+    if (token.kind == TTok::tkCloseBrace && braces_ > 0) --braces_;
     if (token.kind != TTok::tkNewline || !join_) {
-      buffer_.push_back({token, before});
+      buffer_.push_back({token, before, bracesBefore});
       lastKept_ = token.kind;
+      continue;
+    }
+    // A block's ';' ends its statement, as in CUPL: "DEFAULT NEXT s; OUT Y;" is two.
+    if (token.text == ";" && depth_ > 0) {
+      if (lastKept_ != TTok::tkNewline) buffer_.push_back({token, before, bracesBefore});
+      lastKept_ = TTok::tkNewline;
       continue;
     }
     if (lastKept_ == TTok::tkNewline || depth_ > 0 || IsOperator(lastKept_)) continue;
     raw_ = Raw();
     haveRaw_ = true;
     if (IsBinary(raw_.kind)) continue;
-    buffer_.push_back({token, before});
+    buffer_.push_back({token, before, bracesBefore});
     lastKept_ = TTok::tkNewline;
   }
 }

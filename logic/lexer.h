@@ -158,6 +158,8 @@ public:
   void Skip();
   // Parentheses and brackets open before the token ahead.
   [[nodiscard]] int DepthBefore(std::size_t ahead = 0);
+  // Blocks ('{') open before the token ahead.
+  [[nodiscard]] int BracesBefore(std::size_t ahead = 0);
   // The lexer's fault, when it ended lexing (the stream then ends).
   [[nodiscard]] const TFault& LexerFault() const { return fault_; }
 
@@ -165,12 +167,14 @@ private:
   struct TBuffered {
     TToken token;
     int depth;
+    int braces;
   };
   void Fill(std::size_t count);
   TToken Raw();
 
   TLexer& lexer_;
   int depth_;
+  int braces_ = 0;
   bool join_;
   TTok lastKept_ = TTok::tkNewline;
   bool haveRaw_ = false;

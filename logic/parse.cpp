@@ -86,10 +86,12 @@ void Restore(TParsed& parsed, const TParsedMark& mark) {
   parsed.sequences.resize(std::min(parsed.sequences.size(), mark.sequences));
 }
 
-// Past the rest of a statement; true when the lexer marked a token of it.
+// Past the rest of a statement, a block's through its '}' (the ';' in it end
+// its rows, not the block); true when the lexer marked a token of it.
 bool SkipStatement(TParser& parser) {
   bool marked = false;
-  while (parser.Peek().kind != TTok::tkNewline && parser.Peek().kind != TTok::tkEnd) {
+  while (parser.Peek().kind != TTok::tkEnd &&
+         (parser.Peek().kind != TTok::tkNewline || parser.BracesBefore() > 0)) {
     marked = marked || parser.Peek().kind == TTok::tkBad;
     parser.Skip();
   }

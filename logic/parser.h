@@ -24,6 +24,8 @@ public:
   void Skip(std::size_t count = 1) {
     for (std::size_t i = 0; i < count; ++i) tokens_.Skip();
   }
+  // Blocks ('{') open before the next token.
+  [[nodiscard]] int BracesBefore() { return tokens_.BracesBefore(); }
   // Where the statement at the next token can be read again from.
   [[nodiscard]] TLexerStart StartHere();
   // The whole text the tokens come from.

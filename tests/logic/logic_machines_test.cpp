@@ -120,6 +120,28 @@ const TFixture kFixtures[] = {
      "  present 4 default next 0 out Y;\n"
      "  present 5 out Z, Y;\n"
      "}\n"},
+    // ';' ends each statement: an OUT after "IF ... NEXT s;" or "DEFAULT NEXT s;"
+    // is the state's, not that transition's.
+    {"bus",
+     "ADDRESS REQ WAIT Q0 Q1\n"
+     "DATA Q0.d Q1.d ALE RD ACK\n"
+     "$define IDLE 'b'00\n$define ADDR 'b'01\n$define READ 'b'10\n$define DONE 'b'11\n"
+     "SEQUENCE [Q1, Q0] {\n"
+     "  PRESENT IDLE\n"
+     "    IF REQ NEXT ADDR;\n"
+     "    DEFAULT NEXT IDLE;\n"
+     "  PRESENT ADDR\n"
+     "    IF WAIT NEXT READ;\n"
+     "    OUT ALE;\n"
+     "    DEFAULT NEXT READ;\n"
+     "  PRESENT READ\n"
+     "    IF WAIT NEXT READ;\n"
+     "    DEFAULT NEXT DONE;\n"
+     "    OUT RD;\n"
+     "  PRESENT DONE\n"
+     "    NEXT IDLE;\n"
+     "    OUT ACK;\n"
+     "}\n"},
 };
 
 TEST(LogicMachines, ImagesAgainstTheModel) {
@@ -384,6 +406,10 @@ TEST(LogicMachines, FaultsWithTheirLines) {
       {machine + "  NEXT 1;\n}\n", 4, 3, "esperado PRESENT, não 'NEXT'"},
       {machine + "  PRESENT 0 IF FOO NEXT 1;\n}\n", 4, 16, "nome desconhecido: FOO"},
       {machine + "  PRESENT 0 IF EN PRESENT 1;\n}\n", 4, 19, "esperado NEXT, não 'PRESENT'"},
+      // CUPL: the faulty statement's block is passed over whole, its other ';' too.
+      {"Name X;\nADDRESS EN Q0 Q1;\nPIN 2 = EN;\nPIN [14..15] = [Q0..1];\nsequenced [Q1, Q0] {\n"
+       "  present 0 if EN present 1;\n  present 1 next 0;\n}\n", 6, 19,
+       "esperado NEXT, não 'present'"},
       {"ADDRESS EN Q0 Q1\nDATA Q0.d Y\nSEQUENCE [Q1, Q0] {\n}\n", 3, 11, "falta Q1.d em DATA"},
       {"ADDRESS EN Q0 Q1\nDATA Q0.d Q1.d\nSEQUENCEJK [Q1, Q0] {\n}\n", 3, 1,
        "SEQUENCEJK: uma PROM alimenta registradores D"},

@@ -82,7 +82,21 @@ def machine(a):  # A0 A, A1 B, A2..A4 S0..S2; D0..D2 S0.d..S2.d, D3 Y, D4 Z, D5 
     return nxt | y << 3 | z << 4 | (1 - w_asserted) << 5
 
 
+def bus(a):  # A0 REQ, A1 WAIT, A2 Q0, A3 Q1; D0 Q0.d, D1 Q1.d, D2 ALE, D3 RD, D4 ACK
+    req, wait, state = a & 1, (a >> 1) & 1, (a >> 2) & 3
+    nxt = ale = rd = ack = 0
+    if state == 0:
+        nxt = 1 if req else 0
+    elif state == 1:  # both ways to READ, ALE in the state whatever WAIT is
+        nxt, ale = 2, 1
+    elif state == 2:  # RD in the state, whichever way it leaves
+        nxt, rd = (2 if wait else 3), 1
+    else:
+        nxt, ack = 0, 1
+    return nxt | ale << 2 | rd << 3 | ack << 4
+
+
 for name, function, lines in [("table_basic", table_basic, 4), ("table_field", table_field, 8),
                               ("table_inverted", table_inverted, 2), ("counter", counter, 3),
-                              ("machine", machine, 5)]:
+                              ("machine", machine, 5), ("bus", bus, 4)]:
     print(name, "".join("%02X" % function(a) for a in range(1 << lines)))
