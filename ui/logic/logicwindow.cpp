@@ -324,14 +324,17 @@ std::optional<logic::TChipShape> TLogicWindow::Shape() const {
 
 // ---- what the reading of the text found -----------------------------------
 
-// The states follow the last text read without faults (none for a blank one);
-// the microcode grid reads the text again itself, once typing pauses.
+// The microcode grid reads the text again itself, once typing pauses.
 void TLogicWindow::ShowCheck(const TLogicCheck& check) {
   ShowFaultCount(check.faultCount);
   if (check.logic) TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
-  if (check.logic || check.faultCount == 0)
-    states_->SetLogic(check.logic, check.activeLow, StyleOf(Editor()->toPlainText().toStdString()));
+  if (check.logic || check.faultCount == 0) TakeMachine(check);
   microcode_->Changed();
+}
+
+// The states follow the last text read without faults (none for a blank one).
+void TLogicWindow::TakeMachine(const TLogicCheck& check) {
+  states_->SetLogic(check.logic, check.activeLow, StyleOf(Editor()->toPlainText().toStdString()));
 }
 
 // The description read now for a run of the panels, its faults shown; none while it has faults.
@@ -382,6 +385,7 @@ void TLogicWindow::Apply() {
   if (!items) return;
   workbench_->Push(new TReplaceList(list_, std::move(*items), kApplyName));
   TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
+  TakeMachine(check); // shown with the list it made, before typing pauses
   status_->setText(QStringLiteral("A lista tem agora a imagem da descrição (%1 bytes).")
                        .arg(built.image.size()));
 }

@@ -136,6 +136,7 @@ private:
                  QPushButton* button = nullptr);
 
   void ShowCheck(const TLogicCheck& check);
+  void TakeMachine(const TLogicCheck& check);
   [[nodiscard]] std::optional<prombin::logic::TLogic> ReadDescription();
   void ShowFaultCount(std::size_t count);
   void TakeNames(const prombin::logic::TNames& names, const std::vector<bool>& activeLow,
