@@ -26,6 +26,7 @@ constexpr double kPointsPerInch = 72; // dot's unit; one point is drawn as one p
 constexpr qsizetype kMaxLineChars = 40;
 constexpr int kMaxTermLines = 4;
 constexpr int kLoopWeight = 10;   // a loop's label kept close to its state
+constexpr std::size_t kFullCrossingPasses = 32; // states up to which dot's crossings get every pass
 
 char* S(const char* text) { return const_cast<char*>(text); }
 
@@ -92,12 +93,15 @@ QByteArray Inches(double pixels) { return QByteArray::number(pixels / kPointsPer
 // The graph handed to dot, and the Graphviz objects of each part of the picture.
 class TDotGraph {
 public:
-  TDotGraph() : graph_(agopen(S("estados"), Agdirected, nullptr)) {
+  explicit TDotGraph(std::size_t states) : graph_(agopen(S("estados"), Agdirected, nullptr)) {
     agattr(graph_, AGRAPH, S("nodesep"), S("0.25"));
     agattr(graph_, AGRAPH, S("ranksep"), S("0.3"));
     // The placement's network simplex stops after a pass over the nodes: past
     // that it straightens long edges a little for most of dot's time.
     agattr(graph_, AGRAPH, S("nslimit"), S("1"));
+    // Half the passes against crossings for a large machine: on the 64-state
+    // benchmark they took a tenth of the time and left as many crossings.
+    if (states > kFullCrossingPasses) agattr(graph_, AGRAPH, S("mclimit"), S("0.5"));
     agattr(graph_, AGNODE, S("shape"), S("box"));
     agattr(graph_, AGNODE, S("fixedsize"), S("true"));
     agattr(graph_, AGNODE, S("label"), S(""));
@@ -273,6 +277,157 @@ std::vector<bool> BackEdges(const logic::TStateGraph& graph) {
   return back;
 }
 
+// What each state says, and so the size of its box.
+std::vector<QSizeF> DescribeStates(const logic::TStateGraph& graph, const TDiagramFonts& fonts,
+                                   TStateDiagramModel& model) {
+  const QFontMetricsF text(fonts.text), title(fonts.title);
+  std::vector<QSizeF> sizes;
+  for (const logic::TStateNode& state : graph.nodes) {
+    TDiagramNode node;
+    node.state = static_cast<std::size_t>(state.code);
+    node.code = Binary(state.code, graph.stateLines.size());
+    node.title = state.name.empty() ? node.code : QString::fromStdString(state.name);
+    node.reset = node.state == graph.reset;
+    node.reachable = state.reachable;
+    node.tip = node.title + (state.name.empty() ? QString() : QStringLiteral(" (%1)").arg(node.code));
+    for (const logic::TStateOutput& output : state.outputs) {
+      node.outputs << Shortened(OutputText(output));
+      node.tip += QLatin1Char('\n') + OutputText(output);
+    }
+    if (node.reset) node.tip += QStringLiteral("\nestado de reset");
+    if (!node.reachable) node.tip += QStringLiteral("\nfora do alcance do reset");
+    model.unreachable += node.reachable ? 0 : 1;
+    QSizeF size(title.horizontalAdvance(node.title), title.lineSpacing());
+    QStringList lines = node.outputs;
+    if (!state.name.empty()) lines.prepend(node.code);
+    const QSizeF rest = TextSize(lines, text);
+    size = QSizeF(std::max(size.width(), rest.width()) + 2 * kPad,
+                  size.height() + rest.height() + 2 * kPad + (node.outputs.isEmpty() ? 0 : kSeparator));
+    sizes.push_back(size);
+    model.nodes.push_back(std::move(node));
+  }
+  return sizes;
+}
+
+// What each transition's label says, and so its size (empty: no label).
+std::vector<QSizeF> DescribeTransitions(const logic::TStateGraph& graph, const TDiagramFonts& fonts,
+                                        TStateDiagramModel& model) {
+  const QFontMetricsF text(fonts.text);
+  std::vector<QSizeF> sizes;
+  for (const logic::TStateEdge& transition : graph.edges) {
+    TDiagramEdge edge;
+    edge.from = transition.from;
+    edge.to = transition.to;
+    const QString condition = QString::fromStdString(transition.condition);
+    if (transition.condition != "1") edge.label = ConditionLines(condition);
+    edge.tip = condition;
+    if (!transition.outputs.empty()) {
+      QStringList outputs;
+      for (const logic::TStateOutput& output : transition.outputs) outputs << OutputText(output);
+      edge.label << Shortened(QStringLiteral("/ ") + outputs.join(QStringLiteral(", ")));
+      edge.tip += QStringLiteral("\n/ ") + outputs.join(QStringLiteral(", "));
+    }
+    const QSizeF size = TextSize(edge.label, text);
+    sizes.push_back(edge.label.isEmpty() ? QSizeF() : size + QSizeF(2 * kLabelPad, 2 * kLabelPad));
+    model.edges.push_back(std::move(edge));
+  }
+  return sizes;
+}
+
+// A transition as dot was given it.
+struct TDotTransition {
+  Agedge_t* in = nullptr;  // from the source to the label, or the whole transition
+  Agedge_t* out = nullptr; // from the label to the target
+  Agnode_t* label = nullptr;
+  bool back = false;       // the edge to the target was given the other way round
+  bool loop = false;       // a labelled loop: drawn here from the state's box to its label
+};
+
+struct TDotParts {
+  std::vector<Agnode_t*> states;
+  std::vector<TDotTransition> transitions;
+  Agnode_t* resetDot = nullptr;
+  Agedge_t* resetEdge = nullptr;
+};
+
+// A labelled transition passes through a node of its label's size, placed
+// beside its source (so the label does not take a rank of its own, which
+// would double the ranks, and dot's time with them). A transition back up is
+// given to dot downwards, its arrow at the tail.
+TDotParts GiveToDot(TDotGraph& dot, const logic::TStateGraph& graph, const TStateDiagramModel& model,
+                    const std::vector<QSizeF>& nodeSizes, const std::vector<QSizeF>& labelSizes) {
+  using TArrow = TDotGraph::TArrow;
+  TDotParts parts;
+  for (std::size_t n = 0; n < model.nodes.size(); ++n) {
+    parts.states.push_back(
+        dot.Node("s" + QByteArray::number(static_cast<qulonglong>(n)), nodeSizes[n]));
+  }
+  const std::vector<bool> back = BackEdges(graph);
+  parts.transitions.resize(model.edges.size());
+  for (std::size_t e = 0; e < model.edges.size(); ++e) {
+    const TDiagramEdge& edge = model.edges[e];
+    Agnode_t* from = parts.states[edge.from];
+    Agnode_t* to = parts.states[edge.to];
+    TDotTransition& part = parts.transitions[e];
+    part.back = back[e];
+    if (edge.label.isEmpty()) {
+      part.in = part.back ? dot.Edge(to, from, TArrow::aTail) : dot.Edge(from, to, TArrow::aHead);
+      continue;
+    }
+    const QByteArray number = QByteArray::number(static_cast<qulonglong>(e));
+    part.label = dot.Node("l" + number, labelSizes[e]);
+    dot.SameRank("r" + number, from, part.label);
+    if (edge.from == edge.to) {
+      // On the state's left, where no other label goes (a flat edge's head
+      // lies right of its tail); the loop is drawn here, between them.
+      part.in = dot.Edge(part.label, from, TArrow::aNone);
+      dot.Weigh(part.in, kLoopWeight);
+      part.loop = true;
+      continue;
+    }
+    part.in = dot.Edge(from, part.label, TArrow::aNone);
+    part.out = part.back ? dot.Edge(to, part.label, TArrow::aTail)
+                         : dot.Edge(part.label, to, TArrow::aHead);
+  }
+  if (!parts.states.empty()) {
+    parts.resetDot = dot.Point("reset");
+    parts.resetEdge = dot.Edge(parts.resetDot, parts.states[graph.reset], TArrow::aHead);
+  }
+  return parts;
+}
+
+// Where dot put everything, in the picture's pixels.
+void Place(const TPlacer& placer, const TDotParts& parts, TStateDiagramModel& model) {
+  model.bounds = placer.Bounds();
+  for (std::size_t n = 0; n < model.nodes.size(); ++n) model.nodes[n].box = placer.Box(parts.states[n]);
+  for (std::size_t e = 0; e < model.edges.size(); ++e) {
+    TDiagramEdge& edge = model.edges[e];
+    const TDotTransition& part = parts.transitions[e];
+    if (part.label) edge.labelBox = placer.Box(part.label);
+    if (part.loop) {
+      LoopPath(model.nodes[edge.from].box, edge.labelBox, edge.path, edge.arrow);
+      continue;
+    }
+    // The drawn way: source to target, whichever way dot was given it.
+    TCurve first = placer.Curve(part.in);
+    if (part.back && part.out == nullptr) first.path = first.path.toReversed();
+    edge.path = first.path;
+    edge.arrow = first.arrow;
+    if (part.out != nullptr) {
+      TCurve second = placer.Curve(part.out);
+      if (part.back) second.path = second.path.toReversed();
+      edge.path.connectPath(second.path);
+      edge.arrow = second.arrow;
+    }
+  }
+  if (parts.resetDot) {
+    model.resetDot = placer.Point(ND_coord(parts.resetDot));
+    TCurve curve = placer.Curve(parts.resetEdge);
+    model.resetPath = curve.path;
+    model.resetArrow = curve.arrow;
+  }
+}
+
 } // namespace
 
 const TDiagramNode* TStateDiagramModel::Node(std::size_t state) const {
@@ -300,133 +455,16 @@ TStateDiagramModel LayOutStates(const logic::TStateGraph& graph, const TDiagramF
     return model;
   }
   for (const std::string& note : graph.notes) model.notes << QString::fromStdString(note);
-  const QFontMetricsF text(fonts.text), title(fonts.title);
-
-  // What each node and label says, and so its size.
-  std::vector<QSizeF> nodeSizes;
-  for (const logic::TStateNode& state : graph.nodes) {
-    TDiagramNode node;
-    node.state = static_cast<std::size_t>(state.code);
-    node.code = Binary(state.code, graph.stateLines.size());
-    node.title = state.name.empty() ? node.code : QString::fromStdString(state.name);
-    node.reset = node.state == graph.reset;
-    node.reachable = state.reachable;
-    node.tip = node.title + (state.name.empty() ? QString() : QStringLiteral(" (%1)").arg(node.code));
-    for (const logic::TStateOutput& output : state.outputs) {
-      node.outputs << Shortened(OutputText(output));
-      node.tip += QLatin1Char('\n') + OutputText(output);
-    }
-    if (node.reset) node.tip += QStringLiteral("\nestado de reset");
-    if (!node.reachable) node.tip += QStringLiteral("\nfora do alcance do reset");
-    model.unreachable += node.reachable ? 0 : 1;
-    QSizeF size(title.horizontalAdvance(node.title), title.lineSpacing());
-    QStringList lines = node.outputs;
-    if (!state.name.empty()) lines.prepend(node.code);
-    const QSizeF rest = TextSize(lines, text);
-    size = QSizeF(std::max(size.width(), rest.width()) + 2 * kPad,
-                  size.height() + rest.height() + 2 * kPad + (node.outputs.isEmpty() ? 0 : kSeparator));
-    nodeSizes.push_back(size);
-    model.nodes.push_back(std::move(node));
-  }
-  std::vector<QSizeF> labelSizes;
-  for (const logic::TStateEdge& transition : graph.edges) {
-    TDiagramEdge edge;
-    edge.from = transition.from;
-    edge.to = transition.to;
-    const QString condition = QString::fromStdString(transition.condition);
-    if (transition.condition != "1") edge.label = ConditionLines(condition);
-    edge.tip = condition;
-    if (!transition.outputs.empty()) {
-      QStringList outputs;
-      for (const logic::TStateOutput& output : transition.outputs) outputs << OutputText(output);
-      edge.label << Shortened(QStringLiteral("/ ") + outputs.join(QStringLiteral(", ")));
-      edge.tip += QStringLiteral("\n/ ") + outputs.join(QStringLiteral(", "));
-    }
-    const QSizeF size = TextSize(edge.label, text);
-    labelSizes.push_back(edge.label.isEmpty() ? QSizeF()
-                                              : size + QSizeF(2 * kLabelPad, 2 * kLabelPad));
-    model.edges.push_back(std::move(edge));
-  }
+  const std::vector<QSizeF> nodeSizes = DescribeStates(graph, fonts, model);
+  const std::vector<QSizeF> labelSizes = DescribeTransitions(graph, fonts, model);
 
   std::lock_guard lock(GraphvizLock());
-  TDotGraph dot;
-  using TArrow = TDotGraph::TArrow;
-  std::vector<Agnode_t*> nodes;
-  for (std::size_t n = 0; n < model.nodes.size(); ++n)
-    nodes.push_back(dot.Node("s" + QByteArray::number(static_cast<qulonglong>(n)), nodeSizes[n]));
-  // A labelled transition passes through a node of its label's size, placed
-  // beside its source (so the label does not take a rank of its own, which
-  // would double the ranks, and dot's time with them). A transition back up
-  // is given to dot downwards, its arrow at the tail.
-  struct TParts {
-    Agedge_t* in = nullptr;  // from the source to the label, or the whole transition
-    Agedge_t* out = nullptr; // from the label to the target
-    Agnode_t* label = nullptr;
-    bool back = false;       // the edge to the target was given the other way round
-    bool loop = false;       // a labelled loop: drawn here from the state's box to its label
-  };
-  const std::vector<bool> back = BackEdges(graph);
-  std::vector<TParts> parts(model.edges.size());
-  for (std::size_t e = 0; e < model.edges.size(); ++e) {
-    const TDiagramEdge& edge = model.edges[e];
-    Agnode_t* from = nodes[edge.from];
-    Agnode_t* to = nodes[edge.to];
-    TParts& part = parts[e];
-    part.back = back[e];
-    if (edge.label.isEmpty()) {
-      part.in = part.back ? dot.Edge(to, from, TArrow::aTail) : dot.Edge(from, to, TArrow::aHead);
-      continue;
-    }
-    const QByteArray number = QByteArray::number(static_cast<qulonglong>(e));
-    part.label = dot.Node("l" + number, labelSizes[e]);
-    dot.SameRank("r" + number, from, part.label);
-    if (edge.from == edge.to) {
-      // On the state's left, where no other label goes (a flat edge's head
-      // lies right of its tail); the loop is drawn here, between them.
-      part.in = dot.Edge(part.label, from, TArrow::aNone);
-      dot.Weigh(part.in, kLoopWeight);
-      part.loop = true;
-      continue;
-    }
-    part.in = dot.Edge(from, part.label, TArrow::aNone);
-    part.out = part.back ? dot.Edge(to, part.label, TArrow::aTail)
-                         : dot.Edge(part.label, to, TArrow::aHead);
-  }
-  Agnode_t* resetDot = nodes.empty() ? nullptr : dot.Point("reset");
-  Agedge_t* resetEdge = resetDot ? dot.Edge(resetDot, nodes[graph.reset], TArrow::aHead) : nullptr;
+  TDotGraph dot(model.nodes.size());
+  const TDotParts parts = GiveToDot(dot, graph, model, nodeSizes, labelSizes);
   if (!dot.LayOut()) {
     model.message = QStringLiteral("o Graphviz não conseguiu dispor o diagrama");
     return model;
   }
-
-  const TPlacer placer(dot.Graph());
-  model.bounds = placer.Bounds();
-  for (std::size_t n = 0; n < model.nodes.size(); ++n) model.nodes[n].box = placer.Box(nodes[n]);
-  for (std::size_t e = 0; e < model.edges.size(); ++e) {
-    TDiagramEdge& edge = model.edges[e];
-    const TParts& part = parts[e];
-    if (part.label) edge.labelBox = placer.Box(part.label);
-    if (part.loop) {
-      LoopPath(model.nodes[edge.from].box, edge.labelBox, edge.path, edge.arrow);
-      continue;
-    }
-    // The drawn way: source to target, whichever way dot was given it.
-    TCurve first = placer.Curve(part.in);
-    if (part.back && part.out == nullptr) first.path = first.path.toReversed();
-    edge.path = first.path;
-    edge.arrow = first.arrow;
-    if (part.out != nullptr) {
-      TCurve second = placer.Curve(part.out);
-      if (part.back) second.path = second.path.toReversed();
-      edge.path.connectPath(second.path);
-      edge.arrow = second.arrow;
-    }
-  }
-  if (resetDot) {
-    model.resetDot = placer.Point(ND_coord(resetDot));
-    TCurve curve = placer.Curve(resetEdge);
-    model.resetPath = curve.path;
-    model.resetArrow = curve.arrow;
-  }
+  Place(TPlacer(dot.Graph()), parts, model);
   return model;
 }
