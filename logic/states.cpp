@@ -139,6 +139,8 @@ public:
     return cubes;
   }
 
+  [[nodiscard]] TStyle Style() const { return style_; }
+
   [[nodiscard]] std::string Text(const std::vector<TCube>& cubes) const {
     return ConditionText(cubes, names_, style_);
   }
@@ -160,6 +162,105 @@ private:
   std::vector<std::string> names_;
   TStyle style_;
   const std::atomic<bool>* cancel_;
+};
+
+// Each state's node and transitions, read from the words its input
+// combinations address.
+class TStateReader {
+public:
+  TStateReader(const TLogic& logic, const TMachine& machine, std::span<const std::uint8_t> image,
+               const std::vector<bool>& activeLow, const TConditions& conditions)
+      : logic_(logic), machine_(machine), image_(image), activeLow_(activeLow),
+        conditions_(conditions), points_(std::size_t{1} << machine.inputLines.size()),
+        states_(std::size_t{1} << machine.stateLines.size()), inputPart_(points_, machine.held),
+        words_(points_) {
+    for (std::size_t x = 0; x < points_; ++x) {
+      for (std::size_t i = 0; i < machine.inputLines.size(); ++i)
+        if ((x >> i) & 1) inputPart_[x] |= std::uint32_t{1} << machine.inputLines[i];
+    }
+  }
+
+  void Add(std::uint64_t code, TStateGraph& graph) {
+    const std::vector<TSet> to = ReadWords(code);
+    TStateNode node;
+    node.code = code;
+    for (const auto& [name, value] : logic_.sequential.stateNames) {
+      if (value == code) {
+        node.name = name;
+        break;
+      }
+    }
+    for (const int bit : machine_.outputBits)
+      conditions_.AddOutput(Asserted(bit), nullptr, bit, ShownName(bit), node.outputs);
+    graph.nodes.push_back(std::move(node));
+
+    std::vector<TSet> registered;
+    for (const int bit : machine_.registeredBits) registered.push_back(Asserted(bit));
+    for (std::size_t next = 0; next < states_; ++next) {
+      if (to[next].empty()) continue;
+      TStateEdge edge;
+      edge.from = static_cast<std::size_t>(code);
+      edge.to = next;
+      edge.cubes = conditions_.Cover(to[next], nullptr);
+      edge.condition = conditions_.Text(edge.cubes);
+      for (std::size_t r = 0; r < registered.size(); ++r) {
+        TSet on = registered[r];
+        for (std::size_t w = 0; w < on.size(); ++w) on[w] &= to[next][w];
+        const int bit = machine_.registeredBits[r];
+        conditions_.AddOutput(on, &to[next], bit, ShownName(bit), edge.outputs);
+      }
+      graph.edges.push_back(std::move(edge));
+    }
+  }
+
+private:
+  // The state's words, one an input combination, and the combinations that
+  // lead to each next state (empty where none does).
+  std::vector<TSet> ReadWords(std::uint64_t code) {
+    const int stateCount = static_cast<int>(machine_.stateLines.size());
+    std::uint32_t statePart = 0;
+    for (int j = 0; j < stateCount; ++j) {
+      if ((code >> (stateCount - 1 - j)) & 1)
+        statePart |= std::uint32_t{1} << machine_.stateLines[static_cast<std::size_t>(j)];
+    }
+    std::vector<TSet> to(states_);
+    for (std::size_t x = 0; x < points_; ++x) {
+      const std::uint8_t word = image_[statePart | inputPart_[x]];
+      words_[x] = word;
+      std::uint64_t next = 0;
+      for (const int bit : machine_.stateBits) next = next << 1 | ((word >> bit) & 1u);
+      if (to[next].empty()) to[next] = conditions_.Empty();
+      to[next][x / 64] |= std::uint64_t{1} << (x % 64);
+    }
+    return to;
+  }
+
+  [[nodiscard]] bool Low(int bit) const {
+    return static_cast<std::size_t>(bit) < activeLow_.size() &&
+           activeLow_[static_cast<std::size_t>(bit)];
+  }
+  [[nodiscard]] std::string ShownName(int bit) const {
+    const bool cupl = conditions_.Style() == TStyle::stCupl;
+    return (Low(bit) ? (cupl ? "!" : "/") : "") + BitName(logic_.names, bit);
+  }
+  // The combinations of the words read last where the bit is asserted.
+  [[nodiscard]] TSet Asserted(int bit) const {
+    TSet set = conditions_.Empty();
+    const unsigned want = Low(bit) ? 0 : 1;
+    for (std::size_t x = 0; x < points_; ++x)
+      if (((words_[x] >> bit) & 1u) == want) set[x / 64] |= std::uint64_t{1} << (x % 64);
+    return set;
+  }
+
+  const TLogic& logic_;
+  const TMachine& machine_;
+  std::span<const std::uint8_t> image_;
+  const std::vector<bool>& activeLow_;
+  const TConditions& conditions_;
+  std::size_t points_;
+  std::size_t states_;
+  std::vector<std::uint32_t> inputPart_; // each input combination's part of the address
+  std::vector<std::uint8_t> words_;
 };
 
 void MarkReachable(TStateGraph& graph) {
@@ -218,91 +319,23 @@ TStateGraph BuildStateGraph(const TLogic& logic, std::span<const std::uint8_t> i
   }
   graph.stateLines = machine.stateLines;
   graph.inputLines = machine.inputLines;
-
-  const bool cupl = style == TStyle::stCupl;
-  const auto low = [&](int bit) {
-    return static_cast<std::size_t>(bit) < activeLow.size() && activeLow[static_cast<std::size_t>(bit)];
-  };
-  const auto shownName = [&](int bit) {
-    return (low(bit) ? (cupl ? "!" : "/") : "") + BitName(logic.names, bit);
-  };
   if (machine.resetLine >= 0) {
     graph.notes.push_back(LineName(logic.names, machine.resetLine) + " fica solto (" +
                           (machine.held ? "1" : "0") +
                           ") nas condições: ativo, ele zera os registradores (estado 0)");
   }
-
-  const int inputs = static_cast<int>(machine.inputLines.size());
   std::vector<std::string> inputNames;
   for (const int line : machine.inputLines) inputNames.push_back(LineName(logic.names, line));
-  const TConditions conditions(inputs, inputNames, style, cancel);
-  const std::size_t points = std::size_t{1} << inputs;
+  const TConditions conditions(static_cast<int>(machine.inputLines.size()), inputNames, style,
+                               cancel);
+  TStateReader reader(logic, machine, image, activeLow, conditions);
   const std::size_t states = std::size_t{1} << machine.stateLines.size();
-  const int stateCount = static_cast<int>(machine.stateLines.size());
-
-  // Each input combination's part of the address.
-  std::vector<std::uint32_t> inputPart(points, machine.held);
-  for (std::size_t x = 0; x < points; ++x) {
-    for (int i = 0; i < inputs; ++i)
-      if ((x >> i) & 1) inputPart[x] |= std::uint32_t{1} << machine.inputLines[static_cast<std::size_t>(i)];
-  }
-  std::vector<std::uint8_t> words(points);
   for (std::uint64_t code = 0; code < states; ++code) {
     if (cancel && cancel->load(std::memory_order_relaxed)) {
       graph.cancelled = true;
       return graph;
     }
-    std::uint32_t statePart = 0;
-    for (int j = 0; j < stateCount; ++j) {
-      if ((code >> (stateCount - 1 - j)) & 1)
-        statePart |= std::uint32_t{1} << machine.stateLines[static_cast<std::size_t>(j)];
-    }
-    std::vector<TSet> to(states);
-    for (std::size_t x = 0; x < points; ++x) {
-      const std::uint8_t word = image[statePart | inputPart[x]];
-      words[x] = word;
-      std::uint64_t next = 0;
-      for (const int bit : machine.stateBits) next = next << 1 | ((word >> bit) & 1u);
-      if (to[next].empty()) to[next] = conditions.Empty();
-      to[next][x / 64] |= std::uint64_t{1} << (x % 64);
-    }
-    const auto assertedSet = [&](int bit) {
-      TSet set = conditions.Empty();
-      const unsigned want = low(bit) ? 0 : 1;
-      for (std::size_t x = 0; x < points; ++x)
-        if (((words[x] >> bit) & 1u) == want) set[x / 64] |= std::uint64_t{1} << (x % 64);
-      return set;
-    };
-
-    TStateNode node;
-    node.code = code;
-    for (const auto& [name, value] : logic.sequential.stateNames) {
-      if (value == code) {
-        node.name = name;
-        break;
-      }
-    }
-    for (const int bit : machine.outputBits)
-      conditions.AddOutput(assertedSet(bit), nullptr, bit, shownName(bit), node.outputs);
-    graph.nodes.push_back(std::move(node));
-
-    std::vector<TSet> registered;
-    for (const int bit : machine.registeredBits) registered.push_back(assertedSet(bit));
-    for (std::size_t next = 0; next < states; ++next) {
-      if (to[next].empty()) continue;
-      TStateEdge edge;
-      edge.from = static_cast<std::size_t>(code);
-      edge.to = next;
-      edge.cubes = conditions.Cover(to[next], nullptr);
-      edge.condition = conditions.Text(edge.cubes);
-      for (std::size_t r = 0; r < registered.size(); ++r) {
-        TSet on = registered[r];
-        for (std::size_t w = 0; w < on.size(); ++w) on[w] &= to[next][w];
-        const int bit = machine.registeredBits[r];
-        conditions.AddOutput(on, &to[next], bit, shownName(bit), edge.outputs);
-      }
-      graph.edges.push_back(std::move(edge));
-    }
+    reader.Add(code, graph);
   }
   MarkReachable(graph);
   return graph;
