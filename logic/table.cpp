@@ -59,94 +59,104 @@ void Expand(const TLineList& list, int addressLines,
   }
 }
 
-void ApplyTable(const TTable& table, int addressLines, std::vector<TBitFunction>& bits,
-                TFaults& faults) {
-  const std::size_t k = table.inputs.lines.size();
-  const std::size_t m = table.outputs.lines.size();
-  std::vector<std::uint64_t> covered = EmptySet(k);
-  std::vector<std::vector<std::uint64_t>> ones(m, covered), zeros(m, covered);
-  std::vector<TRowSets> rows(table.rows.size());
-  std::size_t conflicts = 0;
-  bool faulty = false;
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    const TTableRow& row = table.rows[r];
-    TRowSets& sets = rows[r];
-    sets.line = row.where.line;
-    std::string error = LevelsOf(table.outputs, row.output, sets.levels);
-    if (!error.empty()) {
-      faults.Add(At(row.output.where, std::move(error)));
-      faulty = true;
-      continue;
-    }
-    for (const TRowInput& input : row.inputs) {
-      if (input.high) {
-        std::vector<TCube> range;
-        error = CubesOf(table.inputs, input.low, *input.high, range);
-        sets.cubes.insert(sets.cubes.end(), range.begin(), range.end());
-      } else {
-        TCube cube;
-        error = CubeOf(table.inputs, input.low, cube);
-        sets.cubes.push_back(cube);
-      }
-      if (!error.empty()) {
-        faults.Add(At(input.low.where, error));
-        break;
-      }
+namespace {
+
+using TPoints = std::vector<std::uint64_t>;
+
+// A row's output levels and input cubes; false after its fault.
+bool ReadRow(const TTable& table, const TTableRow& row, TRowSets& sets, TFaults& faults) {
+  sets.line = row.where.line;
+  std::string error = LevelsOf(table.outputs, row.output, sets.levels);
+  if (!error.empty()) {
+    faults.Add(At(row.output.where, std::move(error)));
+    return false;
+  }
+  for (const TRowInput& input : row.inputs) {
+    if (input.high) {
+      std::vector<TCube> range;
+      error = CubesOf(table.inputs, input.low, *input.high, range);
+      sets.cubes.insert(sets.cubes.end(), range.begin(), range.end());
+    } else {
+      TCube cube;
+      error = CubeOf(table.inputs, input.low, cube);
+      sets.cubes.push_back(cube);
     }
     if (!error.empty()) {
-      faulty = true;
-      continue;
-    }
-    sets.ok = true;
-    // Against the rows before: a point they give another output.
-    for (std::size_t c = 0; c < sets.cubes.size() && conflicts < kMaxFaults; ++c) {
-      const TCube& cube = sets.cubes[c];
-      std::size_t j = 0;
-      while (j < m && !Meets(cube, k, (sets.levels >> j) & 1 ? zeros[j] : ones[j])) ++j;
-      if (j == m) continue;
-      const std::uint32_t point = FirstIn(cube, k, (sets.levels >> j) & 1 ? zeros[j] : ones[j]);
-      std::size_t earlier = r;
-      for (std::size_t e = 0; e < r && earlier == r; ++e) {
-        if (!rows[e].ok || (((rows[e].levels ^ sets.levels) >> j) & 1) == 0) continue;
-        if (std::any_of(rows[e].cubes.begin(), rows[e].cubes.end(),
-                        [&](const TCube& other) { return Holds(other, point); })) {
-          earlier = e;
-        }
-      }
-      faults.Add(At(row.where, "a entrada " + NumberAt(table.inputs, point) +
-                                   " já tem outra saída na linha " +
-                                   std::to_string(rows[earlier].line)));
-      ++conflicts;
-      faulty = true;
-      break;
-    }
-    for (const TCube& cube : sets.cubes) {
-      AddCube(cube, static_cast<int>(k), covered);
-      for (std::size_t j = 0; j < m; ++j) {
-        AddCube(cube, static_cast<int>(k), (sets.levels >> j) & 1 ? ones[j] : zeros[j]);
-      }
+      faults.Add(At(input.low.where, error));
+      return false;
     }
   }
+  sets.ok = true;
+  return true;
+}
+
+// The rows read so far: the points they give, and each output's ones and zeros.
+struct TGiven {
+  TGiven(std::size_t inputs, std::size_t outputs)
+      : covered(EmptySet(inputs)), ones(outputs, covered), zeros(outputs, covered) {}
+  TPoints covered;
+  std::vector<TPoints> ones, zeros;
+};
+
+// Row r against the rows before it: a point they give another output is a
+// fault naming the earlier row's line; true when there is one.
+bool Conflicts(const TTable& table, const std::vector<TRowSets>& rows, std::size_t r,
+               const TGiven& given, TFaults& faults) {
+  const std::size_t k = table.inputs.lines.size();
+  const std::size_t m = table.outputs.lines.size();
+  const TRowSets& sets = rows[r];
+  for (const TCube& cube : sets.cubes) {
+    const auto other = [&](std::size_t j) -> const TPoints& {
+      return (sets.levels >> j) & 1 ? given.zeros[j] : given.ones[j];
+    };
+    std::size_t j = 0;
+    while (j < m && !Meets(cube, k, other(j))) ++j;
+    if (j == m) continue;
+    const std::uint32_t point = FirstIn(cube, k, other(j));
+    std::size_t earlier = r;
+    for (std::size_t e = 0; e < r && earlier == r; ++e) {
+      if (!rows[e].ok || (((rows[e].levels ^ sets.levels) >> j) & 1) == 0) continue;
+      if (std::any_of(rows[e].cubes.begin(), rows[e].cubes.end(),
+                      [&](const TCube& theirs) { return Holds(theirs, point); })) {
+        earlier = e;
+      }
+    }
+    faults.Add(At(table.rows[r].where, "a entrada " + NumberAt(table.inputs, point) +
+                                           " já tem outra saída na linha " +
+                                           std::to_string(rows[earlier].line)));
+    return true;
+  }
+  return false;
+}
+
+// The outputs' data bits taken by the table; false when one had an equation already.
+bool TakeOutputs(const TTable& table, std::vector<TBitFunction>& bits, TFaults& faults) {
+  bool ok = true;
   for (const TListLine& output : table.outputs.lines) {
     TBitFunction& bit = bits[static_cast<std::size_t>(output.line)];
     if (bit.given) {
       faults.Add(At(output.where, "segunda equação para " + output.name));
-      faulty = true;
+      ok = false;
       continue;
     }
     bit.given = true;
   }
-  if (faulty || !faults.Empty()) return; // no image comes of it
+  return ok;
+}
 
-  std::vector<std::uint64_t> open = covered;
+// The outputs' functions over the whole address: the points no row gives open.
+void FillBits(const TTable& table, int addressLines, const TGiven& given,
+              std::vector<TBitFunction>& bits) {
+  const std::size_t k = table.inputs.lines.size();
+  TPoints open = given.covered;
   for (std::uint64_t& word : open) word = ~word;
   open.back() &= LastWordMask(static_cast<int>(k));
-  std::vector<const std::vector<std::uint64_t>*> in{&open};
-  for (const auto& set : ones) in.push_back(&set);
-  std::vector<std::vector<std::uint64_t>> out;
+  std::vector<const TPoints*> in{&open};
+  for (const TPoints& set : given.ones) in.push_back(&set);
+  std::vector<TPoints> out;
   Expand(table.inputs, addressLines, in, out);
   const bool anyOpen = std::any_of(out[0].begin(), out[0].end(), [](std::uint64_t w) { return w; });
-  for (std::size_t j = 0; j < m; ++j) {
+  for (std::size_t j = 0; j < table.outputs.lines.size(); ++j) {
     const TListLine& output = table.outputs.lines[j];
     TBitFunction& bit = bits[static_cast<std::size_t>(output.line)];
     bit.on = std::move(out[j + 1]);
@@ -154,9 +164,41 @@ void ApplyTable(const TTable& table, int addressLines, std::vector<TBitFunction>
     if (output.inverted) {
       for (std::size_t w = 0; w < bit.on.size(); ++w) bit.on[w] |= out[0][w];
     }
-    bit.dc = anyOpen ? out[0] : std::vector<std::uint64_t>{};
+    bit.dc = anyOpen ? out[0] : TPoints{};
     bit.dcKeepsOn = true;
   }
+}
+
+} // namespace
+
+void ApplyTable(const TTable& table, int addressLines, std::vector<TBitFunction>& bits,
+                TFaults& faults) {
+  const std::size_t k = table.inputs.lines.size();
+  const std::size_t m = table.outputs.lines.size();
+  TGiven given(k, m);
+  std::vector<TRowSets> rows(table.rows.size());
+  std::size_t conflicts = 0;
+  bool faulty = false;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    if (!ReadRow(table, table.rows[r], rows[r], faults)) {
+      faulty = true;
+      continue;
+    }
+    if (conflicts < kMaxFaults && Conflicts(table, rows, r, given, faults)) {
+      ++conflicts;
+      faulty = true;
+    }
+    for (const TCube& cube : rows[r].cubes) {
+      AddCube(cube, static_cast<int>(k), given.covered);
+      for (std::size_t j = 0; j < m; ++j) {
+        AddCube(cube, static_cast<int>(k),
+                (rows[r].levels >> j) & 1 ? given.ones[j] : given.zeros[j]);
+      }
+    }
+  }
+  faulty = !TakeOutputs(table, bits, faults) || faulty;
+  if (faulty || !faults.Empty()) return; // no image comes of it
+  FillBits(table, addressLines, given, bits);
 }
 
 } // namespace prombin::logic::detail
