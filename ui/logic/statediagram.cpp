@@ -158,22 +158,25 @@ void TStateDiagram::paintEvent(QPaintEvent* event) {
 }
 
 void TStateDiagram::Draw(QPainter& painter, const QRectF& area) const {
-  const TStateDiagramModel& model = *model_;
-  const QPalette& colours = palette();
-  const QColor text = colours.color(QPalette::Text);
-  const QColor grey = colours.color(QPalette::PlaceholderText);
-  const QColor base = colours.color(QPalette::Base);
   painter.setRenderHint(QPainter::Antialiasing);
+  DrawTransitions(painter, area);
+  DrawReset(painter);
+  for (const TDiagramNode& node : model_->nodes)
+    if (node.box.intersects(area)) DrawState(painter, node);
+}
+
+// Lines and arrows, their labels over them; those out of the reset's reach grey.
+void TStateDiagram::DrawTransitions(QPainter& painter, const QRectF& area) const {
+  const TStateDiagramModel& model = *model_;
+  const QColor text = palette().color(QPalette::Text);
+  const QColor grey = palette().color(QPalette::PlaceholderText);
+  const QColor base = palette().color(QPalette::Base);
   painter.setFont(fonts_.text);
   const double line = QFontMetricsF(fonts_.text).lineSpacing();
-
-  const auto reachable = [&](std::size_t state) {
-    const TDiagramNode* node = model.Node(state);
-    return node == nullptr || node->reachable;
-  };
   for (const TDiagramEdge& edge : model.edges) {
     if (!edge.path.controlPointRect().united(edge.labelBox).intersects(area)) continue;
-    const QColor colour = reachable(edge.from) ? text : grey;
+    const TDiagramNode* from = model.Node(edge.from);
+    const QColor colour = from == nullptr || from->reachable ? text : grey;
     painter.setPen(QPen(colour, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(edge.path);
@@ -191,54 +194,65 @@ void TStateDiagram::Draw(QPainter& painter, const QRectF& area) const {
       row.setTop(row.top() + line);
     }
   }
-  if (!model.resetPath.isEmpty()) {
-    painter.setPen(QPen(text, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(model.resetPath);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(text);
-    painter.drawPolygon(model.resetArrow);
-    painter.drawEllipse(model.resetDot, 3.5, 3.5);
-  }
+}
 
+// The dot and arrow into the reset state.
+void TStateDiagram::DrawReset(QPainter& painter) const {
+  const TStateDiagramModel& model = *model_;
+  if (model.resetPath.isEmpty()) return;
+  const QColor text = palette().color(QPalette::Text);
+  painter.setPen(QPen(text, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(model.resetPath);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(text);
+  painter.drawPolygon(model.resetArrow);
+  painter.drawEllipse(model.resetDot, 3.5, 3.5);
+}
+
+// A state's box: its title, its code under a name, a rule, its outputs; the
+// present state filled, the reset state's border doubled, an unreachable one dashed.
+void TStateDiagram::DrawState(QPainter& painter, const TDiagramNode& node) const {
+  const QPalette& colours = palette();
+  const QColor text = colours.color(QPalette::Text);
+  const QColor grey = colours.color(QPalette::PlaceholderText);
   const QColor highlight = colours.color(QPalette::Highlight);
-  const QColor highlightText = colours.color(QPalette::HighlightedText);
-  for (const TDiagramNode& node : model.nodes) {
-    if (!node.box.intersects(area)) continue;
-    const bool present = present_ == node.state;
-    const QColor ink = present ? highlightText : node.reachable ? text : grey;
-    QPen border(present ? highlight : node.reachable ? text : grey, node.reset ? 1.5 : 1);
-    if (!node.reachable) border.setStyle(Qt::DashLine);
-    painter.setPen(border);
-    painter.setBrush(present ? highlight : base);
-    const QRectF box = node.box.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(box, kRadius, kRadius);
-    if (node.reset) {
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(box.adjusted(2.5, 2.5, -2.5, -2.5), kRadius - 2, kRadius - 2);
-    }
-    painter.setPen(ink);
-    QRectF row = node.box.adjusted(kPad, kPad, -kPad, -kPad);
-    painter.setFont(fonts_.title);
-    const double titleLine = QFontMetricsF(fonts_.title).lineSpacing();
-    painter.drawText(QRectF(row.topLeft(), QSizeF(row.width(), titleLine)), Qt::AlignCenter,
-                     node.title);
-    row.setTop(row.top() + titleLine);
-    painter.setFont(fonts_.text);
-    if (node.title != node.code) {
-      painter.drawText(QRectF(row.topLeft(), QSizeF(row.width(), line)), Qt::AlignCenter, node.code);
-      row.setTop(row.top() + line);
-    }
-    if (node.outputs.isEmpty()) continue;
-    painter.setPen(QPen(ink, 0.5));
-    const double middle = row.top() + kSeparator / 2;
-    painter.drawLine(QPointF(node.box.left() + 2, middle), QPointF(node.box.right() - 2, middle));
-    row.setTop(row.top() + kSeparator);
-    painter.setPen(ink);
-    for (const QString& output : node.outputs) {
-      painter.drawText(QRectF(row.topLeft(), QSizeF(row.width(), line)),
-                       Qt::AlignLeft | Qt::AlignVCenter, output);
-      row.setTop(row.top() + line);
-    }
+  const bool present = present_ == node.state;
+  const QColor ink = present ? colours.color(QPalette::HighlightedText)
+                     : node.reachable ? text
+                                      : grey;
+  QPen border(present ? highlight : node.reachable ? text : grey, node.reset ? 1.5 : 1);
+  if (!node.reachable) border.setStyle(Qt::DashLine);
+  painter.setPen(border);
+  painter.setBrush(present ? highlight : colours.color(QPalette::Base));
+  const QRectF box = node.box.adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.drawRoundedRect(box, kRadius, kRadius);
+  if (node.reset) {
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(2.5, 2.5, -2.5, -2.5), kRadius - 2, kRadius - 2);
+  }
+  painter.setPen(ink);
+  QRectF row = node.box.adjusted(kPad, kPad, -kPad, -kPad);
+  painter.setFont(fonts_.title);
+  const double titleLine = QFontMetricsF(fonts_.title).lineSpacing();
+  painter.drawText(QRectF(row.topLeft(), QSizeF(row.width(), titleLine)), Qt::AlignCenter,
+                   node.title);
+  row.setTop(row.top() + titleLine);
+  painter.setFont(fonts_.text);
+  const double line = QFontMetricsF(fonts_.text).lineSpacing();
+  if (node.title != node.code) {
+    painter.drawText(QRectF(row.topLeft(), QSizeF(row.width(), line)), Qt::AlignCenter, node.code);
+    row.setTop(row.top() + line);
+  }
+  if (node.outputs.isEmpty()) return;
+  painter.setPen(QPen(ink, 0.5));
+  const double middle = row.top() + kSeparator / 2;
+  painter.drawLine(QPointF(node.box.left() + 2, middle), QPointF(node.box.right() - 2, middle));
+  row.setTop(row.top() + kSeparator);
+  painter.setPen(ink);
+  for (const QString& output : node.outputs) {
+    painter.drawText(QRectF(row.topLeft(), QSizeF(row.width(), line)),
+                     Qt::AlignLeft | Qt::AlignVCenter, output);
+    row.setTop(row.top() + line);
   }
 }

@@ -51,6 +51,9 @@ protected:
 
 private:
   void Draw(QPainter& painter, const QRectF& area) const;
+  void DrawTransitions(QPainter& painter, const QRectF& area) const;
+  void DrawReset(QPainter& painter) const;
+  void DrawState(QPainter& painter, const TDiagramNode& node) const;
   void UpdateScrollBars();
   [[nodiscard]] QString TipAt(QPoint viewportPoint) const;
 
