@@ -3,13 +3,13 @@
 
 #include "cli/command_line.h"
 
+#include "cli/parts.h"
 #include "cli/sysio.h"
 #include "core/hexdigit.h"
 #include "facts/imagefacts.h"
 #include "logic/logic.h"
 #include "logic/microcode.h"
 
-#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -99,23 +99,6 @@ std::string Faults(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " falha" : " falhas");
 }
 
-// A part as the logic library sees it; none when its size is no power of two.
-std::optional<logic::TChipShape> ShapeOf(const catalogue::TDevice& device) {
-  const std::uint32_t words = catalogue::ImageBytes(device);
-  if (!std::has_single_bit(words)) return std::nullopt;
-  logic::TChipShape shape;
-  shape.part = std::string(device.part);
-  shape.addressLines = std::countr_zero(words);
-  shape.dataBits = static_cast<int>(device.bits);
-  shape.blank = catalogue::BlankByte(device);
-  return shape;
-}
-
-std::optional<logic::TChipShape> Lookup(std::string_view part) {
-  const catalogue::TDevice* device = catalogue::FindDevice(part).device;
-  if (device == nullptr) return std::nullopt;
-  return ShapeOf(*device);
-}
 
 std::string Where(const std::string& file, const logic::TFault& fault) {
   std::string where = file;
@@ -128,7 +111,7 @@ std::string Text(const TBinImage& bytes) { return {bytes.begin(), bytes.end()}; 
 // The shape of --device's part; false after the complaint when it has none.
 bool DeviceShape(const catalogue::TDevice* part, std::optional<logic::TChipShape>& device) {
   if (part == nullptr) return true;
-  device = ShapeOf(*part);
+  device = PartShape(*part);
   if (!device) {
     Complain("o " + std::string(part->part) + " não tem um número de palavras que seja potência de 2");
   }
@@ -162,8 +145,8 @@ int ReadLogicInput(const std::string& input, const std::optional<logic::TChipSha
              "descrições e fontes");
     return ecUsage;
   }
-  read = names != nullptr ? logic::ReadDescription(text, device, &Lookup, names)
-                          : logic::ReadLogic(text, device, &Lookup);
+  read = names != nullptr ? logic::ReadDescription(text, device, &LookUpPart, names)
+                          : logic::ReadLogic(text, device, &LookUpPart);
   for (const logic::TFault& note : read.notes) {
     Complain(Where(input, {note.line, note.column, "nota: " + note.message}));
   }

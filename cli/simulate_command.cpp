@@ -5,12 +5,12 @@
 
 #include "cli/command_line.h"
 
+#include "cli/parts.h"
 #include "cli/sysio.h"
 #include "logic/logic.h"
 #include "logic/simulate.h"
 #include "logic/vectors.h"
 
-#include <bit>
 #include <memory>
 
 namespace prombin::cli {
@@ -59,22 +59,6 @@ std::string Count(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::optional<logic::TChipShape> ShapeOf(const catalogue::TDevice& device) {
-  const std::uint32_t words = catalogue::ImageBytes(device);
-  if (!std::has_single_bit(words)) return std::nullopt;
-  logic::TChipShape shape;
-  shape.part = std::string(device.part);
-  shape.addressLines = std::countr_zero(words);
-  shape.dataBits = static_cast<int>(device.bits);
-  shape.blank = catalogue::BlankByte(device);
-  return shape;
-}
-
-std::optional<logic::TChipShape> Lookup(std::string_view part) {
-  const catalogue::TDevice* device = catalogue::FindDevice(part).device;
-  if (device == nullptr) return std::nullopt;
-  return ShapeOf(*device);
-}
 
 // A file's faults as build lists faulty lines: the first 20, then how many more.
 void ComplainFaults(const std::string& file, const std::vector<logic::TFault>& faults,
@@ -150,7 +134,7 @@ bool Report(const std::string& name, const logic::TVectorFile& file, const logic
 int RunSimulate(const TSimulateRequest& request) {
   std::optional<logic::TChipShape> device;
   if (request.device != nullptr) {
-    device = ShapeOf(*request.device);
+    device = PartShape(*request.device);
     if (!device) {
       Complain("o " + std::string(request.device->part) +
                " não tem um número de palavras que seja potência de 2");
@@ -159,7 +143,7 @@ int RunSimulate(const TSimulateRequest& request) {
   }
   TBinImage bytes;
   if (!ReadInput(request.description, bytes)) return ecFaultyInput;
-  const logic::TReadResult read = logic::ReadLogic(Text(bytes), device, &Lookup);
+  const logic::TReadResult read = logic::ReadLogic(Text(bytes), device, &LookUpPart);
   // Notes are no faults: said, and the vectors run all the same.
   for (const logic::TFault& note : read.notes) {
     ComplainFaults(request.description, {{note.line, note.column, "nota: " + note.message}}, 1);
