@@ -2,6 +2,7 @@
 // four to a line, and saves it as a PNG for the README.
 //   prombin-bits-screenshot [OUT.png]    (default docs/bits.png)
 
+#include "screenshot/shot.h"
 #include "ui/Unit1.h"
 #include "ui/bits/bitsview.h"
 #include "ui/bits/bitswindow.h"
@@ -17,17 +18,8 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("prombin"));
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/bits.png");
-
-  TSystemDialogs dialogs; // never opened
-  TForm1 form(dialogs, [](std::exception_ptr) {
-    std::fputs("prombin-bits-screenshot: a handler failed\n", stderr);
-    std::exit(1);
-  });
-  form.show();
+  TShot shot(argc, argv, "prombin-bits-screenshot", "docs/bits.png");
+  TForm1& form = shot.Form();
   // P, R, O, M, B, I, N: one glyph a 16-digit item.
   for (const char* glyph :
        {"7C66667C60606000", "7C66667C6C666600", "3C66666666663C00", "63777F6B63636300",
@@ -49,11 +41,6 @@ int main(int argc, char** argv) {
   window->resize(window->size() + picture - view->viewport()->size() + QSize(2, 2));
   QCoreApplication::processEvents();
 
-  const QImage shot = window->grab().toImage();
-  if (shot.isNull() || !shot.save(out, "PNG")) {
-    std::fprintf(stderr, "prombin-bits-screenshot: could not write %s\n", qPrintable(out));
-    return 1;
-  }
-  std::printf("%s: %dx%d\n", qPrintable(out), shot.width(), shot.height());
+  if (const int failed = shot.Save(*window)) return failed;
   return 0;
 }

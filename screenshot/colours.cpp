@@ -2,6 +2,7 @@
 // and "Cores" on, and saves it as a PNG for the README.
 //   prombin-colours-screenshot [OUT.png]    (default docs/colours.png)
 
+#include "screenshot/shot.h"
 #include "ui/Unit1.h"
 #include "ui/bits/bitsview.h"
 #include "ui/bits/bitswindow.h"
@@ -17,18 +18,8 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("prombin"));
-  const QString out =
-      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/colours.png");
-
-  TSystemDialogs dialogs; // never opened
-  TForm1 form(dialogs, [](std::exception_ptr) {
-    std::fputs("prombin-colours-screenshot: a handler failed\n", stderr);
-    std::exit(1);
-  });
-  form.show();
+  TShot shot(argc, argv, "prombin-colours-screenshot", "docs/colours.png");
+  TForm1& form = shot.Form();
   // 32 colours of an RRRGGGBB palette: greys, the guns' ramps, a few mixes.
   for (const char* item : {"0052A4F6075AB4FF", "0102040738C0F8C7", "08101820283040E0",
                            "80C03F1F2DB69CE3"})
@@ -49,11 +40,6 @@ int main(int argc, char** argv) {
                                        view->viewport()->height() + 2);
   QCoreApplication::processEvents();
 
-  const QImage shot = window->grab().toImage();
-  if (shot.isNull() || !shot.save(out, "PNG")) {
-    std::fprintf(stderr, "prombin-colours-screenshot: could not write %s\n", qPrintable(out));
-    return 1;
-  }
-  std::printf("%s: %dx%d\n", qPrintable(out), shot.width(), shot.height());
+  if (const int failed = shot.Save(*window)) return failed;
   return 0;
 }

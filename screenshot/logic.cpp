@@ -3,6 +3,7 @@
 //   prombin-logic-screenshot [OUT.png [BITS.png]]    (default docs/logic.png)
 // With BITS.png, the Bits window too, the decoder's DATA names over its columns.
 
+#include "screenshot/shot.h"
 #include "ui/Unit1.h"
 #include "ui/bits/bitswindow.h"
 #include "ui/dialogs.h"
@@ -19,17 +20,9 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("prombin"));
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/logic.png");
-
-  TSystemDialogs dialogs; // never opened
-  TForm1 form(dialogs, [](std::exception_ptr) {
-    std::fputs("prombin-logic-screenshot: a handler failed\n", stderr);
-    std::exit(1);
-  });
-  form.show();
+  TShot shot(argc, argv, "prombin-logic-screenshot", "docs/logic.png");
+  TForm1& form = shot.Form();
+  TDialogs& dialogs = shot.Dialogs();
   auto* window = new TLogicWindow(
       form.Workbench(), form.Chip(), dialogs, [] { return prombin::TTargetDevice::td8Bits; },
       &form);
@@ -54,12 +47,7 @@ int main(int argc, char** argv) {
   window->resize(1040, 420);
   QCoreApplication::processEvents();
 
-  const QImage shot = window->grab().toImage();
-  if (shot.isNull() || !shot.save(out, "PNG")) {
-    std::fprintf(stderr, "prombin-logic-screenshot: could not write %s\n", qPrintable(out));
-    return 1;
-  }
-  std::printf("%s: %dx%d\n", qPrintable(out), shot.width(), shot.height());
+  if (const int failed = shot.Save(*window)) return failed;
   if (argc > 2) {
     auto* bits = new TBitsWindow(form.Workbench(), form.Chip(), &form);
     bits->SetDataNames(window->DataNames());

@@ -3,6 +3,7 @@
 // as a PNG for the README.
 //   prombin-states-screenshot [OUT.png]    (default docs/states.png)
 
+#include "screenshot/shot.h"
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
 #include "ui/list/listworkbench.h"
@@ -19,18 +20,9 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("prombin"));
-  const QString out =
-      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/states.png");
-
-  TSystemDialogs dialogs; // never opened
-  TForm1 form(dialogs, [](std::exception_ptr) {
-    std::fputs("prombin-states-screenshot: a handler failed\n", stderr);
-    std::exit(1);
-  });
-  form.show();
+  TShot shot(argc, argv, "prombin-states-screenshot", "docs/states.png");
+  TForm1& form = shot.Form();
+  TDialogs& dialogs = shot.Dialogs();
   auto* window = new TLogicWindow(
       form.Workbench(), form.Chip(), dialogs, [] { return prombin::TTargetDevice::td8Bits; },
       &form);
@@ -73,11 +65,6 @@ int main(int argc, char** argv) {
   window->resize(1040, 560);
   QCoreApplication::processEvents();
 
-  const QImage shot = window->grab().toImage();
-  if (shot.isNull() || !shot.save(out, "PNG")) {
-    std::fprintf(stderr, "prombin-states-screenshot: could not write %s\n", qPrintable(out));
-    return 1;
-  }
-  std::printf("%s: %dx%d\n", qPrintable(out), shot.width(), shot.height());
+  if (const int failed = shot.Save(*window)) return failed;
   return 0;
 }
