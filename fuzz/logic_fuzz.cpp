@@ -7,6 +7,7 @@
 // and whether the text's own names are given again as a side file's; the rest
 // is the text (a description, a CUPL, GALasm or PALASM source, or a PLA).
 
+#include "fuzz/logic_input.h"
 #include "logic/logic.h"
 
 #include <cstdint>
@@ -15,26 +16,13 @@
 
 using namespace prombin::logic;
 
-namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-std::optional<TChipShape> Lookup(std::string_view part) {
-  if (part == "P4") return TChipShape{"P4", 5, 4, 0xFF};
-  if (part == "P8") return TChipShape{"P8", 9, 8, std::nullopt};
-  return std::nullopt;
-}
-
-} // namespace
+using namespace prombin::logic::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::uint8_t mode = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  std::optional<TChipShape> device;
-  if (mode & 0x80) device = TChipShape{"T", (mode & 0x0F) % 11, mode & 0x10 ? 4 : 8, mode & 0x20 ? std::optional<std::uint8_t>(0) : std::nullopt};
+  const std::optional<TChipShape> device = PartOf(mode);
 
   const TReadResult read = ReadLogic(text, device, &Lookup);
   for (const TFault& note : read.notes) Check(!note.message.empty());

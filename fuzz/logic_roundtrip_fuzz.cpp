@@ -6,6 +6,7 @@
 // rest, cut to the largest power of two up to 256 bytes (two such pieces with
 // don't-cares), is the image, then a mask of open bits for each address.
 
+#include "fuzz/logic_input.h"
 #include "logic/logic.h"
 
 #include <cstdint>
@@ -14,13 +15,7 @@
 
 using namespace prombin::logic;
 
-namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-} // namespace
+using namespace prombin::logic::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;

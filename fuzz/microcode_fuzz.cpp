@@ -7,6 +7,7 @@
 // Input: byte 0 picks the part (none, or 0 to 10 address lines, 4 or 8 bits,
 // blank known or not); the rest is the text.
 
+#include "fuzz/logic_input.h"
 #include "logic/logic.h"
 #include "logic/microcode.h"
 
@@ -16,29 +17,13 @@
 
 using namespace prombin::logic;
 
-namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-std::optional<TChipShape> Lookup(std::string_view part) {
-  if (part == "P4") return TChipShape{"P4", 5, 4, 0xFF};
-  if (part == "P8") return TChipShape{"P8", 9, 8, std::nullopt};
-  return std::nullopt;
-}
-
-} // namespace
+using namespace prombin::logic::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::uint8_t mode = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  std::optional<TChipShape> device;
-  if (mode & 0x80) {
-    device = TChipShape{"T", (mode & 0x0F) % 11, mode & 0x10 ? 4 : 8,
-                        mode & 0x20 ? std::optional<std::uint8_t>(0) : std::nullopt};
-  }
+  const std::optional<TChipShape> device = PartOf(mode);
 
   const TReadResult read = ReadDescription(text, device, &Lookup);
   if (!read.ok) {

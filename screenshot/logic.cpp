@@ -22,11 +22,7 @@
 int main(int argc, char** argv) {
   TShot shot(argc, argv, "prombin-logic-screenshot", "docs/logic.png");
   TForm1& form = shot.Form();
-  TDialogs& dialogs = shot.Dialogs();
-  auto* window = new TLogicWindow(
-      form.Workbench(), form.Chip(), dialogs, [] { return prombin::TTargetDevice::td8Bits; },
-      &form);
-  window->Open();
+  TLogicWindow* window = shot.OpenLogic();
   window->Editor()->setPlainText(QStringLiteral("; an I/O decoder in a 512 x 8 PROM\n"
                                                 "ADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8\n"
                                                 "DATA nCS0 nCS1 RD WR D4 D5 D6 D7\n"

@@ -6,6 +6,7 @@
 
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
+#include "ui/logic/logicwindow.h"
 
 #include <QApplication>
 #include <QImage>
@@ -29,6 +30,15 @@ public:
   [[nodiscard]] TForm1& Form() { return form_; }
   [[nodiscard]] TDialogs& Dialogs() { return dialogs_; }
   [[nodiscard]] const QString& Out() const { return out_; }
+
+  // The Logic window, open, making items for the 8-bit target.
+  [[nodiscard]] TLogicWindow* OpenLogic() {
+    auto* window = new TLogicWindow(
+        form_.Workbench(), form_.Chip(), dialogs_,
+        [] { return prombin::TTargetDevice::td8Bits; }, &form_);
+    window->Open();
+    return window;
+  }
 
   // The widget's picture written to OUT; the program's exit code.
   int Save(QWidget& widget) const {

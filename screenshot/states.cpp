@@ -21,12 +21,7 @@
 
 int main(int argc, char** argv) {
   TShot shot(argc, argv, "prombin-states-screenshot", "docs/states.png");
-  TForm1& form = shot.Form();
-  TDialogs& dialogs = shot.Dialogs();
-  auto* window = new TLogicWindow(
-      form.Workbench(), form.Chip(), dialogs, [] { return prombin::TTargetDevice::td8Bits; },
-      &form);
-  window->Open();
+  TLogicWindow* window = shot.OpenLogic();
   window->Editor()->setPlainText(QStringLiteral("; a bus cycle: a 74x175 holds Q1 Q0, fed back to A2 A3\n"
                                                 "ADDRESS REQ WAIT Q0 Q1\n"
                                                 "DATA Q0.d Q1.d ALE RD ACK D5 D6 D7\n"

@@ -5,6 +5,8 @@
 
 #include "helpers.h"
 
+#include "tests/logic/microcode/cpu.h"
+
 #include "ui/list/listworkbench.h"
 #include "ui/logic/microgrid.h"
 #include "ui/logic/logiceditor.h"
@@ -19,35 +21,7 @@
 
 namespace {
 
-// As in tests/logic/microcode_test.cpp, whose script made microcode/chips.*.hex.
-const char* const kCpu = R"(; the tests' CPU: 20 signals, 16 opcodes, 8 steps, flags C and Z
-ADDRESS S0 S1 S2 I0 I1 I2 I3 C Z X
-FIELD step = [S2..S0]
-FIELD op = [I3..I0]
-MICROCODE {
-  SIGNALS HLT /MI /RI /RO /IO /II /AI /AO       /* bits 19..12 */
-  SIGNALS /BI SU ALU[3]=7 NC /OI CE /CO J FI SR  /* bits 11..0 */
-  OPCODE op
-  STEP step
-  FLAGS C Z
-  FETCH CO MI, RO II CE
-  NOP 0:
-  LDA 1: IO MI, RO AI
-  ADD 2: IO MI,
-         RO BI,
-         ALU=0 AI FI
-  SUB 3: IO MI, RO BI, ALU=1 SU AI FI
-  STA 4: IO MI, AO RI
-  JMP 6: IO J
-  JC 7: IF C THEN IO J ELSE CE
-  JNZ 8: IF /Z THEN IO J
-  JCZ 9: ALU=5, IF C * Z THEN IO J ELSE IF C THEN HLT ELSE ALU=2
-  OUT E: AO OI, SR
-  HLT F: HLT
-  UNUSED STEPS SR
-  UNUSED OPCODES HLT
-}
-)";
+const char* const kCpu = kTestCpu;
 
 std::vector<std::uint8_t> Chip(int k) {
   std::ifstream file(std::string(PROMBIN_MICROCODE_DATA) + "/chips." + std::to_string(k) + ".hex");
