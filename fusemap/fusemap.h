@@ -116,7 +116,8 @@ enum class TChecksumState {
   csAbsent,   // not stated
   csDisabled, // transmission checksum stated as 0000
   csRight,
-  csRightAsLf, // right once each CR LF is read as LF (a file whose line ends git changed)
+  csRightAsLf,   // right once each CR LF is read as LF (a file whose line ends git changed)
+  csRightAsCrLf, // right once each lone LF is read as CR LF (the other way round)
   csWrong,
 };
 
@@ -154,7 +155,7 @@ struct TFuseMap {
   bool etx = false;                // the file has ETX
   TChecksum fuseChecksum;          // C
   TChecksum transmission;          // the four digits after ETX
-  std::vector<std::string> notes;  // every N field's text, in order ("NOTE PINS ...", "UES ...")
+  std::vector<std::string> notes;  // every N field whole, in order ("NOTE PINS ...", "N UES ...")
   std::size_t notesDropped = 0;    // past kMaxNotes
   std::vector<TPinName> pinNames;  // of every NOTE PINS field, in order
   std::vector<TVector> vectors;    // V fields, in order
@@ -184,7 +185,7 @@ struct TReadResult {
 struct TWriteOptions {
   std::string header = "prombin";           // the header's first line
   std::vector<TPinName> pinNames;           // written as one NOTE PINS field; none: no field
-  std::vector<std::string> notes;           // more N fields, as given
+  std::vector<std::string> notes;           // more N fields, each whole ("N UES ..."), as given
   std::vector<TVector> vectors;             // written as V fields (with QP)
   bool security = false;                    // G1 when set
   int rowLength = 0;                        // fuses per L line; 0: the device's columns
