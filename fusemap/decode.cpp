@@ -245,7 +245,10 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
   for (auto& raw : raws) {
     TPin& p = out.pins[static_cast<std::size_t>(raw.output.pin - 1)];
     if (raw.enableNever) {
-      out.notes.push_back({0, 0, "pino " + std::to_string(raw.output.pin) + ": habilitação nunca verdadeira, o pino é entrada"});
+      // An unused block (every row off) is the usual way to leave a pin an input.
+      if (!raw.terms.empty())
+        out.notes.push_back({0, 0, "pino " + std::to_string(raw.output.pin) + ": habilitação nunca verdadeira, o pino é entrada e os seus " +
+                                       std::to_string(raw.terms.size()) + " termos não valem"});
       continue;
     }
     raw.output.terms = std::move(raw.terms);

@@ -76,7 +76,7 @@ TFitSourceResult ReadFitSource(std::string_view text, const std::optional<logic:
   if (!ParseText(text, parsed, faults) || parsed.pins.empty() || device || names != nullptr) {
     TFitSourceResult result = FromLogic(logic::ReadDescription(text, device, proms, names));
     if (result.ok) {
-      for (const TPin& pin : parsed.pins) result.source.pins.push_back({pin.name.text, pin.number});
+      for (const logic::detail::TPin& pin : parsed.pins) result.source.pins.push_back({pin.name.text, pin.number});
       if (parsed.device) result.source.device = parsed.device->text;
     }
     return result;
@@ -96,11 +96,11 @@ TFitSourceResult ReadFitSource(std::string_view text, const std::optional<logic:
     if (role == TRole::roValue || role == TRole::roRegistered) driven.insert(equation.target.text);
   }
   MachineOutputs(parsed, driven, &registered);
-  std::vector<TPin> pins = parsed.pins;
+  std::vector<logic::detail::TPin> pins = parsed.pins;
   std::stable_sort(pins.begin(), pins.end(),
-                   [](const TPin& a, const TPin& b) { return a.number < b.number; });
+                   [](const logic::detail::TPin& a, const logic::detail::TPin& b) { return a.number < b.number; });
   std::vector<std::string> outputs;
-  for (const TPin& pin : pins) {
+  for (const logic::detail::TPin& pin : pins) {
     if (driven.contains(pin.name.text)) outputs.push_back(pin.name.text);
   }
   const std::size_t values = outputs.size();
@@ -122,7 +122,7 @@ TFitSourceResult ReadFitSource(std::string_view text, const std::optional<logic:
   logic::TLogic& logic = source.logic;
   source.enables.resize(values);
   source.activeLow.assign(values, false);
-  for (const TPin& pin : parsed.pins) source.pins.push_back({pin.name.text, pin.number});
+  for (const logic::detail::TPin& pin : parsed.pins) source.pins.push_back({pin.name.text, pin.number});
   if (parsed.device) source.device = parsed.device->text;
   std::vector<std::string> addressNames;
   const std::size_t passes = std::max<std::size_t>(1, (outputs.size() + 7) / 8);

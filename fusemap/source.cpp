@@ -167,8 +167,13 @@ TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressP
   if (addressPins) {
     r.inputPins = *addressPins;
   } else {
+    // The pins the sums read (an enable is no part of an image), in pin order.
+    std::vector<bool> read(pins.size() + 1, false);
+    for (const auto& o : decoded.outputs)
+      for (const auto& t : o.terms)
+        for (const auto& l : t.literals) read[static_cast<std::size_t>(l.pin)] = true;
     for (const auto& p : pins)
-      if (p.role == TPinRole::prInput || (p.role == TPinRole::prClock && p.alsoInput)) r.inputPins.push_back(p.pin);
+      if (read[static_cast<std::size_t>(p.pin)] && outputOf[static_cast<std::size_t>(p.pin)] < 0) r.inputPins.push_back(p.pin);
   }
   if (dataPins) {
     r.outputPins = *dataPins;
