@@ -196,7 +196,8 @@ TEST_F(GalTest, ExportWritesWhatTheCommandLineWritesAndNeverReplacesAFile) {
   EXPECT_EQ(ReadBytes(folder.path() / "tab.jed"), written);
 }
 
-// A GAL16V8 map written by hand (simple mode, XOR(0) = 1, SYN = 1, AC0 = 0):
+// A GAL16V8 map written by hand (simple mode, XOR(0) = 1, AC1(0) = 0 and the
+// other OLMCs' AC1 = 1, so only pin 19 is an output; SYN = 1, AC0 = 0):
 // pin 19 = pin 2 · pin 3 · /pin 4 on row 0 (columns 0, 4 and 9 linked), the other rows
 // all linked (never true) with their PT fuses off but row 0's; C stated wrong.
 std::string HandMap(bool crlf) {
@@ -204,6 +205,7 @@ std::string HandMap(bool crlf) {
   for (int c = 0; c < 32; ++c)
     if (c != 0 && c != 4 && c != 9) fuses[static_cast<std::size_t>(c)] = '1';
   fuses[2048] = '1';            // XOR(0): pin 19 active high
+  for (int k = 1; k < 8; ++k) fuses[static_cast<std::size_t>(2120 + k)] = '1'; // AC1: pins 12-18 inputs
   fuses[2128] = '1';            // PT0
   fuses[2192] = '1';            // SYN
   const char* end = crlf ? "\r\n" : "\n";

@@ -41,12 +41,6 @@ QString PartNamed(const QString& typed) {
   return offered.contains(upper) ? upper : Latin(device->name);
 }
 
-QString RoleText(const fusemap::TFitRow& row) {
-  QString role = Latin(fusemap::RoleName(row.role));
-  if (row.feedback) role += QStringLiteral(", realimentada");
-  return role;
-}
-
 } // namespace
 
 TGalPanel::TGalPanel(TListWorkbench& workbench, TDialogs& dialogs, TTextSource text,
@@ -253,26 +247,26 @@ void TGalPanel::Show(const TGalReading& reading, int generation) {
 void TGalPanel::ShowFit(const TGalReading& reading) {
   hasFit_ = true;
   const fusemap::TFitResult& fit = reading.fit;
-  report_->setRowCount(static_cast<int>(fit.outputs.size()));
+  report_->setRowCount(static_cast<int>(reading.rows.size()));
   int used = 0, available = 0;
-  for (std::size_t r = 0; r < fit.outputs.size(); ++r) {
-    const fusemap::TFitRow& row = fit.outputs[r];
+  for (const fusemap::TFitRow& row : fit.outputs) {
     used += row.termsUsed;
     available += row.termsAvailable;
-    const QStringList cells{QString::number(row.pin), Text(row.name),
-                            QStringLiteral("%1 de %2").arg(row.termsUsed).arg(row.termsAvailable),
-                            row.activeHigh ? QStringLiteral("ativa alta") : QStringLiteral("ativa baixa"),
-                            RoleText(row), Text(row.fault)};
+  }
+  for (std::size_t r = 0; r < reading.rows.size(); ++r) {
+    const TGalRow& row = reading.rows[r];
+    const QStringList cells{row.pin > 0 ? QString::number(row.pin) : QStringLiteral("—"), row.name,
+                            row.terms, row.polarity, row.mode, row.fault};
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
-      if (!row.fault.empty()) item->setForeground(QColor(180, 0, 0));
+      if (!row.fault.isEmpty()) item->setForeground(QColor(180, 0, 0));
+      if (c == 5) item->setToolTip(row.fault);
       report_->setItem(static_cast<int>(r), c, item);
     }
   }
   report_->resizeColumnsToContents();
   const QString part = fit.device != nullptr ? Latin(fit.device->name) : chosen_;
-  QStringList lines;
-  for (const std::string& fault : fit.faults) lines << Text(fault);
+  QStringList lines = reading.otherFaults;
   for (const std::string& note : fit.notes) lines << Text(note);
   if (!reading.sourceDevice.isEmpty())
     lines << QStringLiteral("A fonte é para o %1; o encaixe é no %2 (Alt+P escolhe a peça).")
