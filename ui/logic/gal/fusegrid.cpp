@@ -53,7 +53,7 @@ void TFuseGrid::Measure() {
   const auto width = [&](const QString& text) {
     return static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 1;
   };
-  cell_ = std::max(10, static_cast<int>(std::ceil(metrics.height())) - 2);
+  cell_ = std::max(10, static_cast<int>(std::ceil(metrics.height())));
   headerHeight_ = static_cast<int>(std::ceil(metrics.height())) + 4;
   blockWidth_ = 0;
   rowWidth_ = width(QStringLiteral("131 OE"));

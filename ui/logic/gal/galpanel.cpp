@@ -51,7 +51,12 @@ TGalPanel::TGalPanel(TListWorkbench& workbench, TDialogs& dialogs, TTextSource t
       summary_(new QLabel(this)),
       export_(new QPushButton(QStringLiteral("Exportar .jed..."), this)),
       report_(new QTableWidget(0, 6, this)), notes_(new QLabel(this)), message_(new QLabel(this)),
-      grid_(new TFuseGrid(this)), pages_(new TViewPages(grid_, message_, this)),
+      grid_(new TFuseGrid(this)),
+      legend_(new QLabel(QStringLiteral("Escuro: fusível 1 (aberto); claro: 0 (ligado: o sinal "
+                                        "da coluna entra no termo). Linha esmaecida: termo "
+                                        "desligado. OE: o termo que habilita a saída."),
+                         this)),
+      pages_(new TViewPages(grid_, message_, this)),
       pool_(new QThreadPool(this)), chosen_(kDefaultPart) {
   setObjectName(QStringLiteral("Gal"));
   setAccessibleName(QStringLiteral("GAL"));
@@ -77,6 +82,7 @@ TGalPanel::TGalPanel(TListWorkbench& workbench, TDialogs& dialogs, TTextSource t
   report_->setSelectionBehavior(QAbstractItemView::SelectRows);
   report_->setSelectionMode(QAbstractItemView::SingleSelection);
   report_->setWordWrap(false);
+  report_->verticalHeader()->setDefaultSectionSize(report_->fontMetrics().height() + 6);
   report_->setMaximumHeight(report_->horizontalHeader()->sizeHint().height() +
                             11 * report_->verticalHeader()->defaultSectionSize());
 
@@ -92,6 +98,8 @@ TGalPanel::TGalPanel(TListWorkbench& workbench, TDialogs& dialogs, TTextSource t
   grid_->setObjectName(QStringLiteral("MapaGal"));
   grid_->setAccessibleName(QStringLiteral("Mapa de fusíveis"));
   grid_->setFont(parent ? parent->font() : font());
+  legend_->setObjectName(QStringLiteral("LegendaGal"));
+  legend_->setWordWrap(true);
 
   auto* top = new QHBoxLayout;
   top->addWidget(partLabel_);
@@ -104,6 +112,7 @@ TGalPanel::TGalPanel(TListWorkbench& workbench, TDialogs& dialogs, TTextSource t
   layout->addWidget(report_);
   layout->addWidget(notes_);
   layout->addWidget(pages_, 1);
+  layout->addWidget(legend_);
   setFocusProxy(pages_);
 }
 

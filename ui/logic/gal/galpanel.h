@@ -88,6 +88,7 @@ private:
   QLabel* notes_;
   QLabel* message_;
   TFuseGrid* grid_;
+  QLabel* legend_;
   TViewPages* pages_;
   QThreadPool* pool_;
 
