@@ -14,6 +14,7 @@
 #include "ui/logic/logicwindow.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -139,6 +140,47 @@ TEST_F(GalTest, ReportAndFuseGridOfASmallDesignAsWorkedByHand) {
   EXPECT_EQ(grid.fuses[2192], 1);
   EXPECT_EQ(grid.fuses[2193], 0);
   EXPECT_TRUE(gal->Grid()->CellText(8, 9).startsWith(QStringLiteral("Fusível 265 = 0")));
+}
+
+// The chooser takes a part as the chip row does: a piece of any maker's name,
+// then Enter. A GAL22V10's grid, by hand from its layout: AR on row 0, pin 23's
+// block from row 1 (its OE row) to 9, ..., pin 14's rows 122-130, SP on row
+// 131; 44 columns, pin 1 on columns 0/1 and pin 13 on 42/43.
+TEST_F(GalTest, TheChooserTakesAPartByAnyNameAndTheGridFollowsIt) {
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  TGalPanel* gal = Fitted(window, "ADDRESS A B C\nDATA Y Z\nY = A * B\nZ = A + C\n");
+  ASSERT_EQ(gal->Part(), "GAL16V8");
+  QComboBox* chooser = gal->PartChooser();
+  chooser->setFocus();
+  chooser->lineEdit()->selectAll();
+  QTest::keyClicks(chooser->lineEdit(), "atf22");
+  QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(gal->Part(), "ATF22V10C");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gal->Ready(); }, 20000));
+  ASSERT_EQ(gal->Message(), QString()) << gal->Notes().toStdString();
+  EXPECT_TRUE(gal->Summary().startsWith(QStringLiteral("GAL22V10: 2 saídas"))) << gal->Summary().toStdString();
+  const TFuseGridModel& grid = gal->Grid()->Model();
+  ASSERT_EQ(grid.columns, 44);
+  ASSERT_EQ(grid.rows.size(), 132u);
+  EXPECT_EQ(grid.rows[0].block, "AR");
+  EXPECT_TRUE(grid.rows[1].block.startsWith(QStringLiteral("23")));
+  EXPECT_TRUE(grid.rows[1].enable);
+  EXPECT_FALSE(grid.rows[2].enable);
+  EXPECT_TRUE(grid.rows[122].block.startsWith(QStringLiteral("14")));
+  EXPECT_EQ(grid.rows[131].block, "SP");
+  EXPECT_EQ(grid.rows[131].arrayRow, 131);
+  EXPECT_EQ(grid.columnInfo[1].pin, 1);
+  EXPECT_TRUE(grid.columnInfo[1].complement);
+  EXPECT_EQ(grid.columnInfo[42].pin, 13);
+
+  // A name of no GAL: told, the part kept.
+  chooser->lineEdit()->selectAll();
+  QTest::keyClicks(chooser->lineEdit(), "27C256");
+  QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(gal->Part(), "ATF22V10C");
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("GAL desconhecido: 27C256."))) << dialogs.messages[0].toStdString();
 }
 
 // What does not fit says so per pin, and leaves no map to export.

@@ -287,8 +287,12 @@ void TGalPanel::ShowFit(const TGalReading& reading) {
     pages_->ShowMessage(QStringLiteral("Sem mapa de fusíveis: a descrição não cabe no %1.").arg(part));
     return;
   }
-  summary_->setText(QStringLiteral("%1, modo %2: %3 %4, %5 de %6 termos")
-                        .arg(part, Latin(fusemap::ModeName(fit.mode)))
+  // A 22V10 has one mode: each output its own.
+  const QString mode = fit.mode == fusemap::TMode::mdV10
+                           ? QString()
+                           : QStringLiteral(", modo ") + Latin(fusemap::ModeName(fit.mode));
+  summary_->setText(QStringLiteral("%1%2: %3 %4, %5 de %6 termos")
+                        .arg(part, mode)
                         .arg(fit.outputs.size())
                         .arg(fit.outputs.size() == 1 ? QStringLiteral("saída") : QStringLiteral("saídas"))
                         .arg(used)
