@@ -140,6 +140,15 @@ TEST_F(GalTest, ReportAndFuseGridOfASmallDesignAsWorkedByHand) {
   EXPECT_EQ(grid.fuses[2192], 1);
   EXPECT_EQ(grid.fuses[2193], 0);
   EXPECT_TRUE(gal->Grid()->CellText(8, 9).startsWith(QStringLiteral("Fusível 265 = 0")));
+
+  // A text with faults: the last fit stays, said so.
+  window->Editor()->setPlainText(QString::fromUtf8(kSource).replace(QStringLiteral("A * B"), QStringLiteral("A * (")));
+  window->CheckNow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Checked() && gal->Ready(); }, 20000));
+  EXPECT_EQ(gal->Grid()->Model().rows.size(), 64u);
+  EXPECT_EQ(gal->Report()->rowCount(), 2);
+  EXPECT_TRUE(gal->Summary().startsWith(QStringLiteral("GAL16V8, modo simples"))) << gal->Summary().toStdString();
+  EXPECT_TRUE(gal->Notes().contains(QStringLiteral("último texto lido sem falhas"))) << gal->Notes().toStdString();
 }
 
 // The chooser takes a part as the chip row does: a piece of any maker's name,
@@ -281,6 +290,46 @@ TEST_F(GalTest, OpeningAJedPutsItsEquationsInTheEditorAndItsImageInTheList) {
   EXPECT_EQ(window->DataNames().value(0), "Y") << source.toStdString();
   EXPECT_EQ(window->Gal()->Part(), "GAL16V8");
   EXPECT_TRUE(window->isWindowModified()); // the equations are in no file yet
+}
+
+} // namespace
+
+namespace {
+
+// A PAL16L8 map by hand (the GAL16V8's complex layout, every output active
+// low): pin 19's OE row 0 all open (always enabled), row 1 = pin 2 · pin 3 ·
+// /pin 4 (columns 0, 4, 9 linked), rows 2-7 and every other block all linked
+// (never true: pins 12-18 never driven). QF2048 fits four PALs: the user is asked.
+std::string PalMap() {
+  std::string fuses(2048, '0');
+  for (int c = 0; c < 32; ++c) {
+    fuses[static_cast<std::size_t>(c)] = '1';
+    if (c != 0 && c != 4 && c != 9) fuses[static_cast<std::size_t>(32 + c)] = '1';
+  }
+  std::string text = "\x02PAL*\nQF2048*F0*\n";
+  for (int at = 0; at < 2048; at += 32)
+    text += "L" + std::to_string(at) + " " + fuses.substr(static_cast<std::size_t>(at), 32) + "*\n";
+  return text + "\x03";
+}
+
+TEST_F(GalTest, AMapOfSeveralPossiblePartsIsOpenedAsThePartTheUserNames) {
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  prombin::test::WriteAll(folder.path() / "pal.jed", PalMap());
+  // Cancelled: nothing changes.
+  EXPECT_FALSE(window->OpenPath(folder.File("pal.jed")));
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.offered, (QStringList{"PAL16L8", "PAL16R4", "PAL16R6", "PAL16R8"}));
+  EXPECT_EQ(window->Editor()->toPlainText(), QString());
+  EXPECT_EQ(List()->count(), 0);
+  dialogs.choice = 0;
+  ASSERT_TRUE(window->OpenPath(folder.File("pal.jed")));
+  EXPECT_EQ(dialogs.messages, QStringList{});
+  // A0..A2 = pins 2, 3, 4; D0 = pin 19 = NOT(A0 · A1 · /A2): 0 at address 3 only.
+  ASSERT_EQ(List()->count(), 1);
+  EXPECT_EQ(List()->item(0)->text(), "0101010001010101");
+  EXPECT_NE(window->Editor()->toPlainText(), QString());
+  EXPECT_EQ(window->Gal()->Part(), "GAL16V8"); // the GAL that replaces it
 }
 
 } // namespace

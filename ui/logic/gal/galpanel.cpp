@@ -240,6 +240,7 @@ void TGalPanel::Show(const TGalReading& reading, int generation) {
   // The text has faults: the last fit stays, said so.
   const QString fault = reading.fault.isEmpty() ? QStringLiteral("texto vazio") : reading.fault;
   if (hasFit_) {
+    summary_->setText(fitSummary_);
     ShowNotes({QStringLiteral("A descrição tem falhas (%1): o que se vê é o encaixe do último "
                               "texto lido sem falhas.").arg(fault)});
     return;
@@ -283,6 +284,7 @@ void TGalPanel::ShowFit(const TGalReading& reading) {
   ShowNotes(lines);
   if (!fit.fits || !reading.grid) {
     summary_->setText(QStringLiteral("Não cabe no %1.").arg(part));
+    fitSummary_ = summary_->text();
     grid_->SetModel(nullptr);
     pages_->ShowMessage(QStringLiteral("Sem mapa de fusíveis: a descrição não cabe no %1.").arg(part));
     return;
@@ -297,6 +299,7 @@ void TGalPanel::ShowFit(const TGalReading& reading) {
                         .arg(fit.outputs.size() == 1 ? QStringLiteral("saída") : QStringLiteral("saídas"))
                         .arg(used)
                         .arg(available));
+  fitSummary_ = summary_->text();
   grid_->SetModel(reading.grid);
   pages_->ShowView();
 }

@@ -94,6 +94,7 @@ private:
 
   QString chosen_;          // the part the fits are for
   bool hasFit_ = false;     // a fit of an earlier text is shown
+  QString fitSummary_;      // its summary
   int requested_ = 1;       // changes so far (the first: nothing fitted yet)
   int started_ = 0;
   int shown_ = 0;
