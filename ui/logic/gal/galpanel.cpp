@@ -99,6 +99,7 @@ TGalPanel::TGalPanel(TListWorkbench& workbench, TDialogs& dialogs, TTextSource t
   grid_->setAccessibleName(QStringLiteral("Mapa de fusíveis"));
   grid_->setFont(parent ? parent->font() : font());
   legend_->setObjectName(QStringLiteral("LegendaGal"));
+  legend_->setAccessibleName(QStringLiteral("Legenda do mapa de fusíveis"));
   legend_->setWordWrap(true);
 
   auto* top = new QHBoxLayout;
