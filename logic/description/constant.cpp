@@ -1,4 +1,4 @@
-#include "logic/constant.h"
+#include "logic/description/constant.h"
 
 namespace prombin::logic::detail {
 

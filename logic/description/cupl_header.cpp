@@ -1,7 +1,7 @@
 // CUPL's header statements (read and left, but for a Device the catalogue may
 // know), PIN declarations and NODE.
 
-#include "logic/parser.h"
+#include "logic/description/parser.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 // CHIP, ADDRESS, DATA and FIELD: the part and the names of its lines; and
 // the bracketed lists they and PIN share.
 
-#include "logic/parser.h"
+#include "logic/description/parser.h"
 
 #include <cctype>
 

@@ -1,6 +1,6 @@
 // $DEFINE and $UNDEF; the other $ lines of CUPL's preprocessor are faults.
 
-#include "logic/parser.h"
+#include "logic/description/parser.h"
 
 #include <cctype>
 

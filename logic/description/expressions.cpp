@@ -2,7 +2,7 @@
 // parentheses, 0 and 1, names and field values. Nodes come out in postfix
 // order; an equation's top sum keeps its products of names small (TProducts).
 
-#include "logic/parser.h"
+#include "logic/description/parser.h"
 
 #include <algorithm>
 #include <cctype>

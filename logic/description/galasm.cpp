@@ -1,7 +1,7 @@
 // GALasm's layout: the GAL on the first line, the signature on the second,
 // then one name a pin in pin order ("/NAME" active-low; NC, GND, VCC no lines).
 
-#include "logic/parser.h"
+#include "logic/description/parser.h"
 
 namespace prombin::logic::detail {
 

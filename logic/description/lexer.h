@@ -1,7 +1,7 @@
 #pragma once
 
-// Text to tokens for every reader of logic/ (descriptions, filters, and the
-// readers to come): names, numbers, operators, brackets, statement ends, with
+// Text to tokens for the description's readers (statements, filters and
+// MICROCODE blocks): names, numbers, operators, brackets, statement ends, with
 // comments skipped and every token's line and column (internal). Tokens are
 // made as the reader asks for them: a text of any length costs its own bytes
 // and a few tokens, never a token list.
@@ -9,6 +9,7 @@
 #include "logic/logic.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,13 @@ class TFaults;
 // a and b equal, a in any case, b in upper case.
 [[nodiscard]] bool SameWord(std::string_view a, std::string_view b);
 
+// Blanks at both ends gone (not line ends).
+[[nodiscard]] std::string_view Trimmed(std::string_view text);
+// The name at line's start (empty when none).
+[[nodiscard]] std::string_view FirstWord(std::string_view line);
+// word is one of words (SameWord).
+[[nodiscard]] bool OneOf(std::string_view word, std::initializer_list<const char*> words);
+
 // How a text reads ';' and line ends: CUPL ends statements at ';' (line ends
 // are blanks); the others end them at line ends and read ';' as a comment.
 // GALasm's first lines are its device and signature, and DESCRIPTION ends it.
@@ -75,6 +83,10 @@ enum class TDialect : std::uint8_t { dlPlain, dlCupl, dlGalasm };
 // ';', or with "PIN n =" or "PIN [", or is a section label ("header:");
 // GALasm when the first line that is no comment names a GAL alone.
 [[nodiscard]] TDialect DialectOf(std::string_view text);
+
+// CUPL's header statements ("NAME", "DEVICE", ...) and WinCUPL's section labels.
+[[nodiscard]] bool IsCuplHeader(std::string_view word);
+[[nodiscard]] bool IsSection(std::string_view word);
 
 struct TLexerOptions {
   bool chipLines = false; // "CHIP PART": the part a tkPart as written

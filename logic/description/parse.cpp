@@ -1,9 +1,9 @@
 // The statement loop: each statement read by the function its first token
 // names, a faulty one dropped and reading going on with the next.
 
-#include "logic/parse.h"
+#include "logic/description/parse.h"
 
-#include "logic/parser.h"
+#include "logic/description/parser.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,21 +3,22 @@
 // The description's text as statements, names not yet resolved (internal).
 //
 // Where each piece of the reader lives, one statement family a file:
-//   lexer.*                  text to tokens, for every reader (descriptions, filters, vectors)
-//   parse.cpp                the statement loop and the dispatcher: one table line a statement kind
-//   parser.h                 the cursor over the tokens every statement function reads with
-//   parse_declarations.cpp   CHIP, ADDRESS, DATA, FIELD
-//   parse_expressions.cpp    equations and the expression grammar
-//   parse_directives.cpp     $DEFINE and the other $ lines
-//   parse_cupl_header.cpp    CUPL's header statements and PIN
-//   parse_galasm.cpp         GALasm's layout: device and signature lines, pin rows
-// Coming, each a file of its own and a line in parse.cpp's table (and in parser.h):
-//   parse_table.cpp          TABLE
-//   parse_sequence.cpp       SEQUENCE and SEQUENCED
-//   parse_microcode.cpp      the microcode block
-//   vectors.*                the test vectors' own reader, on the same lexer
+//   lexer.*             text to tokens, for the descriptions, filters and microcode blocks
+//   dialect.cpp         which dialect a text is (CUPL, GALasm, plain), from its first lines
+//   parse.cpp           the statement loop and the dispatcher: one table line a statement kind
+//   parser.h            the cursor over the tokens every statement function reads with
+//   declarations.cpp    CHIP, ADDRESS, DATA, FIELD
+//   expressions.cpp     equations and the expression grammar
+//   directives.cpp      $DEFINE and the other $ lines
+//   cupl_header.cpp     CUPL's header statements and PIN
+//   galasm.cpp          GALasm's layout: device and signature lines, pin rows
+//   table.cpp           TABLE
+//   sequence.cpp        SEQUENCE and SEQUENCED
+//   constant.*          numbers and field values as written
+// The MICROCODE block's reader is logic/microcode/reader.cpp; the test vectors
+// have a reader of their own (logic/vectors/).
 
-#include "logic/lexer.h"
+#include "logic/description/lexer.h"
 #include "logic/logic.h"
 
 #include <cstdint>
@@ -149,7 +150,7 @@ struct TSequenceText {
   std::vector<TPresentText> presents;
 };
 
-struct TMicroBlock; // logic/microcode_block.h
+struct TMicroBlock; // logic/microcode/block.h
 
 struct TParsed {
   TDialect dialect = TDialect::dlPlain;

@@ -3,8 +3,8 @@
 // The cursor every statement function reads its tokens with, and the
 // statement functions, one family a file (internal; see parse.h).
 
-#include "logic/lexer.h"
-#include "logic/parse.h"
+#include "logic/description/lexer.h"
+#include "logic/description/parse.h"
 
 #include <cstdint>
 #include <deque>

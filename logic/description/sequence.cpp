@@ -1,7 +1,7 @@
 // SEQUENCE (and SEQUENCED) state_field { PRESENT s statements ... }: CUPL's
 // state machines for D registers. JK, SR and T registers are refused.
 
-#include "logic/parser.h"
+#include "logic/description/parser.h"
 
 namespace prombin::logic::detail {
 

@@ -1,7 +1,7 @@
 // TABLE inputs => outputs { value => value; ... }, and the lists of names
 // TABLE and SEQUENCE take.
 
-#include "logic/parser.h"
+#include "logic/description/parser.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // An image's bits as minimal sums of products, written as a description.
 
 #include "logic/logic.h"
-#include "logic/program.h"
+#include "logic/model/program.h"
 
 #include <algorithm>
 #include <bit>

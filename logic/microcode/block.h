@@ -1,10 +1,10 @@
 #pragma once
 
 // A MICROCODE block as read, names not yet resolved (internal): what
-// parse_microcode.cpp reads and microcode.cpp resolves.
+// reader.cpp reads and resolver.cpp resolves.
 
+#include "logic/description/parse.h"
 #include "logic/microcode.h"
-#include "logic/parse.h"
 
 #include <optional>
 #include <string>
@@ -68,8 +68,5 @@ struct TMicroBlock {
 // Resolve): result.microcode, and result.logic's bits from slice 0. Adds the
 // block's faults, and those of a DATA line or equations beside it.
 void ResolveMicrocode(const TParsed& parsed, TReadResult& result, TFaults& faults);
-
-// Data bit b of chip's image as a logic's bit: free bits left open (dc).
-[[nodiscard]] std::vector<TBitFunction> SliceBits(const TMicrocode& microcode, std::size_t chip);
 
 } // namespace prombin::logic::detail

@@ -1,18 +1,19 @@
 // A microcode's chip images, a read-back compared with it, and its listing.
 
 #include "logic/microcode.h"
-#include "logic/microcode_block.h"
+#include "logic/microcode/slices.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace prombin::logic {
 
-namespace {
+using detail::Mask;
+using detail::SliceOf;
+using detail::TDecoder;
+using detail::TSliceBytes;
 
-std::uint64_t Mask(int width) {
-  return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-}
+namespace {
 
 std::string Hex(std::uint64_t value, std::size_t digits) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -22,86 +23,6 @@ std::string Hex(std::uint64_t value, std::size_t digits) {
     value >>= 4;
   } while (value != 0 || text.size() < digits);
   return text;
-}
-
-// An address's cell and slice, from two tables over its low and high halves
-// (the roles' lines are distinct, so each half adds its own bits).
-class TDecoder {
-public:
-  explicit TDecoder(const TMicrocode& micro) {
-    const int lines = micro.shape.addressLines;
-    std::vector<std::size_t> cellBit(static_cast<std::size_t>(lines), 0);
-    std::vector<std::size_t> sliceBit(static_cast<std::size_t>(lines), 0);
-    const auto place = [&](const std::vector<int>& role, std::size_t above,
-                           std::vector<std::size_t>& bits) {
-      for (std::size_t j = 0; j < role.size(); ++j) {
-        bits[static_cast<std::size_t>(role[j])] = std::size_t{1} << (above + role.size() - 1 - j);
-      }
-    };
-    const std::size_t flagBits = micro.flagLines.size();
-    const std::size_t stepBits = micro.stepLines.size();
-    place(micro.flagLines, 0, cellBit);
-    place(micro.stepLines, flagBits, cellBit);
-    place(micro.opcodeLines, flagBits + stepBits, cellBit);
-    place(micro.sliceLines, 0, sliceBit);
-    lowLines_ = lines / 2;
-    const auto table = [&](int from, int count, std::vector<std::size_t>& cells,
-                           std::vector<std::size_t>& slices) {
-      cells.assign(std::size_t{1} << count, 0);
-      slices.assign(std::size_t{1} << count, 0);
-      for (std::size_t v = 0; v < cells.size(); ++v) {
-        for (int i = 0; i < count; ++i) {
-          if (((v >> i) & 1) == 0) continue;
-          cells[v] |= cellBit[static_cast<std::size_t>(from + i)];
-          slices[v] |= sliceBit[static_cast<std::size_t>(from + i)];
-        }
-      }
-    };
-    table(0, lowLines_, lowCells_, lowSlices_);
-    table(lowLines_, lines - lowLines_, highCells_, highSlices_);
-  }
-
-  [[nodiscard]] std::size_t Cell(std::size_t address) const {
-    return lowCells_[address & LowMask()] | highCells_[address >> lowLines_];
-  }
-  [[nodiscard]] std::size_t Slice(std::size_t address) const {
-    return lowSlices_[address & LowMask()] | highSlices_[address >> lowLines_];
-  }
-
-private:
-  [[nodiscard]] std::size_t LowMask() const { return (std::size_t{1} << lowLines_) - 1; }
-
-  int lowLines_ = 0;
-  std::vector<std::size_t> lowCells_, highCells_, lowSlices_, highSlices_;
-};
-
-// What a chip outputs at an address: the slice's bits of the cell's word,
-// free bits blank; a slice past the word all blank.
-struct TSliceBytes {
-  const TMicrocode& micro;
-  std::uint8_t blank;
-
-  [[nodiscard]] std::uint8_t Data() const {
-    return static_cast<std::uint8_t>(Mask(micro.shape.dataBits));
-  }
-  [[nodiscard]] std::uint8_t Free(std::size_t slice) const {
-    if (slice >= static_cast<std::size_t>(micro.slices)) return Data();
-    return static_cast<std::uint8_t>((micro.freeBits >> (slice * static_cast<std::size_t>(micro.shape.dataBits))) & Data());
-  }
-  [[nodiscard]] std::uint8_t Byte(std::size_t cell, std::size_t slice) const {
-    const std::uint8_t free = Free(slice);
-    std::uint8_t driven = 0;
-    if (slice < static_cast<std::size_t>(micro.slices)) {
-      driven = static_cast<std::uint8_t>(
-          (micro.words[cell] >> (slice * static_cast<std::size_t>(micro.shape.dataBits))) & Data());
-    }
-    return static_cast<std::uint8_t>((driven & ~free) | (blank & free));
-  }
-};
-
-std::size_t SliceOf(const TMicrocode& micro, const TDecoder& decoder, std::size_t image,
-                    std::size_t address) {
-  return micro.sliceByLine ? decoder.Slice(address) : image;
 }
 
 } // namespace
@@ -311,39 +232,5 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
   }
   return text;
 }
-
-namespace detail {
-
-std::vector<TBitFunction> SliceBits(const TMicrocode& microcode, std::size_t chip) {
-  const int lines = microcode.shape.addressLines;
-  const std::size_t words = lines <= 6 ? 1 : std::size_t{1} << (lines - 6);
-  std::vector<TBitFunction> bits(static_cast<std::size_t>(microcode.shape.dataBits));
-  for (TBitFunction& bit : bits) {
-    bit.given = true;
-    bit.on.assign(words, 0);
-  }
-  const TDecoder decoder(microcode);
-  // Free bits are 1 in both images of blank 00 and FF only where they are open.
-  const TSliceBytes zero{microcode, 0x00};
-  const TSliceBytes ones{microcode, 0xFF};
-  const std::size_t size = std::size_t{1} << lines;
-  for (std::size_t a = 0; a < size; ++a) {
-    const std::size_t cell = decoder.Cell(a);
-    const std::size_t slice = SliceOf(microcode, decoder, chip, a);
-    const std::uint8_t low = zero.Byte(cell, slice);
-    const std::uint8_t open = static_cast<std::uint8_t>(low ^ ones.Byte(cell, slice));
-    for (std::size_t b = 0; b < bits.size(); ++b) {
-      const std::uint64_t at = std::uint64_t{1} << (a % 64);
-      if ((low >> b) & 1) bits[b].on[a / 64] |= at;
-      if ((open >> b) & 1) {
-        if (bits[b].dc.empty()) bits[b].dc.assign(words, 0);
-        bits[b].dc[a / 64] |= at;
-      }
-    }
-  }
-  return bits;
-}
-
-} // namespace detail
 
 } // namespace prombin::logic

@@ -1,8 +1,8 @@
 // MICROCODE { ... }: the block's own statements, one a line, each faulty one
 // dropped with its fault and reading going on with the next.
 
-#include "logic/microcode_block.h"
-#include "logic/parser.h"
+#include "logic/description/parser.h"
+#include "logic/microcode/block.h"
 
 #include <cctype>
 #include <memory>

@@ -2,7 +2,8 @@
 // the table of control words, and slice 0's bits as the logic's.
 
 #include "logic/microcode.h"
-#include "logic/microcode_block.h"
+#include "logic/microcode/block.h"
+#include "logic/microcode/slices.h"
 
 #include <algorithm>
 #include <bitset>
@@ -35,10 +36,6 @@ bool HexNumber(std::string_view text, std::uint64_t& value) {
     value = value << 4 | static_cast<std::uint64_t>(digit);
   }
   return true;
-}
-
-std::uint64_t Mask(int width) {
-  return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
 }
 
 // A branch compiled: where it holds, the bits it sets and their values.

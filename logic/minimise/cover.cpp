@@ -1,6 +1,6 @@
-#include "logic/minimise_cover.h"
+#include "logic/minimise/cover.h"
 
-#include "logic/minimise_local.h"
+#include "logic/minimise/local.h"
 
 #include <algorithm>
 #include <limits>

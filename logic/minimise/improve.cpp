@@ -1,4 +1,4 @@
-#include "logic/minimise_improve.h"
+#include "logic/minimise/improve.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 // Espresso's operations on a cover (Brayton et al.): expand, irredundant and
 // reduce, and the loop of the three (internal to the minimiser).
 
-#include "logic/minimise_space.h"
+#include "logic/minimise/space.h"
 
 #include <atomic>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "logic/minimise_local.h"
+#include "logic/minimise/local.h"
 
 #include <algorithm>
 #include <random>

@@ -4,7 +4,7 @@
 // (internal to the minimiser): each replaces best by any cheaper cover it
 // finds within work, a count of matrix entries visited.
 
-#include "logic/minimise_cover.h"
+#include "logic/minimise/cover.h"
 
 #include <atomic>
 #include <cstdint>

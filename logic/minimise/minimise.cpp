@@ -4,10 +4,10 @@
 #include <bit>
 #include <stdexcept>
 
-#include "logic/minimise_cover.h"
-#include "logic/minimise_improve.h"
-#include "logic/minimise_primes.h"
-#include "logic/minimise_space.h"
+#include "logic/minimise/cover.h"
+#include "logic/minimise/improve.h"
+#include "logic/minimise/primes.h"
+#include "logic/minimise/space.h"
 
 namespace prombin::logic {
 namespace {

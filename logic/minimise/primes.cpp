@@ -1,4 +1,4 @@
-#include "logic/minimise_primes.h"
+#include "logic/minimise/primes.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 
 // A function's first cover and its prime implicants (internal to the minimiser).
 
-#include "logic/minimise_space.h"
+#include "logic/minimise/space.h"
 
 #include <atomic>
 #include <span>

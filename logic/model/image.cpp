@@ -1,7 +1,7 @@
 // A logic's image, an image's shape, and names completed for writing.
 
 #include "logic/logic.h"
-#include "logic/program.h"
+#include "logic/model/program.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "logic/program.h"
+#include "logic/model/program.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // espresso's PLA format, read into a logic and written from covers.
 
-#include "logic/lexer.h"
+#include "logic/description/lexer.h"
 #include "logic/logic.h"
-#include "logic/program.h"
+#include "logic/model/program.h"
 
 #include <algorithm>
 #include <cctype>
@@ -336,11 +336,6 @@ TReadResult ReadPla(std::string_view text, const std::optional<TChipShape>& devi
     result.faultCount = 1;
   }
   return result;
-}
-
-TReadResult ReadLogic(std::string_view text, const std::optional<TChipShape>& device,
-                      const TChipLookup& lookup) {
-  return LooksLikePla(text) ? ReadPla(text, device) : ReadDescription(text, device, lookup);
 }
 
 std::string WritePla(const TMinimised& minimised, const TNames& given) {

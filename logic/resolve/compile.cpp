@@ -1,4 +1,4 @@
-#include "logic/compile.h"
+#include "logic/resolve/compile.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,9 +4,9 @@
 // active-low pin's name to its line inverted), field values to cubes, and a
 // name with an equation of its own to that equation, substituted.
 
-#include "logic/constant.h"
-#include "logic/parse.h"
-#include "logic/program.h"
+#include "logic/description/constant.h"
+#include "logic/description/parse.h"
+#include "logic/model/program.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 // cube at a time, anything else as steps), a register's input, the board's
 // reset, or a note for what a PROM does not hold.
 
-#include "logic/resolve.h"
+#include "logic/resolve/resolve.h"
 
 #include <bit>
 

@@ -1,6 +1,6 @@
-#include "logic/linelist.h"
+#include "logic/resolve/linelist.h"
 
-#include "logic/program.h"
+#include "logic/model/program.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,8 +4,8 @@
 // which line takes which bit of the number, and a number or a range as cubes
 // over the list's own lines (internal).
 
+#include "logic/description/parse.h"
 #include "logic/minimise.h"
-#include "logic/parse.h"
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 // in their place), else a source's pins in pin order (with a note), else A0…
 // and D0…; the part's shape; each name's symbol, declared once.
 
-#include "logic/resolve.h"
+#include "logic/resolve/resolve.h"
 
-#include "logic/machines.h"
+#include "logic/resolve/machines.h"
 
 #include <algorithm>
 #include <bit>

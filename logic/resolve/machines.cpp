@@ -1,10 +1,10 @@
 // TABLE and SEQUENCE: names to lines, values to numbers, then their semantics.
 
-#include "logic/machines.h"
+#include "logic/resolve/machines.h"
 
-#include "logic/constant.h"
-#include "logic/sequence.h"
-#include "logic/table.h"
+#include "logic/description/constant.h"
+#include "logic/resolve/sequence.h"
+#include "logic/resolve/table.h"
 
 #include <algorithm>
 

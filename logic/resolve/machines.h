@@ -3,7 +3,7 @@
 // TABLE and SEQUENCE statements as read, their names resolved against the
 // part's lines and turned into data bits' functions (internal).
 
-#include "logic/resolve.h"
+#include "logic/resolve/resolve.h"
 
 #include <functional>
 #include <set>

@@ -3,7 +3,7 @@
 // A read description resolved (internal): which name is which line, then each
 // equation into its data bit, its register or a note.
 
-#include "logic/compile.h"
+#include "logic/resolve/compile.h"
 
 #include <map>
 #include <optional>

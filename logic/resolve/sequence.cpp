@@ -1,4 +1,4 @@
-#include "logic/sequence.h"
+#include "logic/resolve/sequence.h"
 
 #include <algorithm>
 #include <map>

@@ -4,8 +4,8 @@
 // register and back to its address lines, names resolved: PRESENT blocks
 // turned into the next-state bits and the outputs (internal).
 
-#include "logic/linelist.h"
-#include "logic/program.h"
+#include "logic/model/program.h"
+#include "logic/resolve/linelist.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "logic/table.h"
+#include "logic/resolve/table.h"
 
-#include "logic/program.h"
+#include "logic/model/program.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // CUPL's TABLE, names resolved: rows of input values over address lines to
 // output values over data bits, turned into the data bits' functions (internal).
 
-#include "logic/linelist.h"
+#include "logic/resolve/linelist.h"
 
 #include <optional>
 #include <vector>

@@ -2,7 +2,7 @@
 // address lines, data lines, registers and reset, then the logic's fields;
 // one unknown name may be the clock.
 
-#include "logic/simulate_bind.h"
+#include "logic/simulate/bind.h"
 
 #include <algorithm>
 

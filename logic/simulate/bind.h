@@ -3,7 +3,7 @@
 // A vector file's names bound to a logic's lines, and every value checked
 // against its column, before anything runs (internal; see simulate.h).
 
-#include "logic/fault_list.h"
+#include "logic/model/fault_list.h"
 #include "logic/simulate.h"
 
 #include <optional>

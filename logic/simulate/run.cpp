@@ -3,7 +3,7 @@
 
 #include "logic/simulate.h"
 
-#include "logic/simulate_bind.h"
+#include "logic/simulate/bind.h"
 
 #include <algorithm>
 #include <utility>

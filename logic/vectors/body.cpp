@@ -1,7 +1,7 @@
 // A vector file after VECTORS:: one vector or one directive a line, and the
 // blocks of $FOR, $DO, $WHILE and $IF with their jumps.
 
-#include "logic/vector_reader.h"
+#include "logic/vectors/reader.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The statements of a vector file before VECTORS:: header statements
 // (ignored), FIELD, ORDER and BASE; each ends with ';' and may run over lines.
 
-#include "logic/vector_reader.h"
+#include "logic/vectors/reader.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // before VECTORS: are in vectors_header.cpp and whose vector lines and
 // directives are in vectors_body.cpp.
 
-#include "logic/fault_list.h"
+#include "logic/model/fault_list.h"
 #include "logic/vectors.h"
 
 #include <cstdint>

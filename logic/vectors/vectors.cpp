@@ -2,7 +2,7 @@
 
 #include "logic/vectors.h"
 
-#include "logic/vector_reader.h"
+#include "logic/vectors/reader.h"
 
 #include <algorithm>
 #include <cctype>

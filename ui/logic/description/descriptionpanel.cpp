@@ -1,4 +1,4 @@
-#include "ui/logic/descriptionpanel.h"
+#include "ui/logic/description/descriptionpanel.h"
 
 #include "ui/list/listworkbench.h"
 #include "ui/logic/faultlist.h"

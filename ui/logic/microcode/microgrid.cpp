@@ -1,4 +1,4 @@
-#include "ui/logic/microgrid.h"
+#include "ui/logic/microcode/microgrid.h"
 
 #include <QEvent>
 #include <QHelpEvent>

@@ -1,13 +1,13 @@
 #pragma once
 
-// The microcode grid (ui/logic/micromodel.h), painted from its model, only
+// The microcode grid (ui/logic/microcode/micromodel.h), painted from its model, only
 // the rows in view: instructions down with their flags' sub-rows, steps
 // across (the fetch's headers shaded), each cell its signals; the cells a
 // read-back got wrong in red, their tooltips saying which opcode, step,
 // flags and signals. The headers stay in place while the cells scroll. A
 // click or Enter on a cell asks for its line in the editor.
 
-#include "ui/logic/micromodel.h"
+#include "ui/logic/microcode/micromodel.h"
 
 #include <QAbstractScrollArea>
 

@@ -1,4 +1,4 @@
-#include "ui/logic/micromodel.h"
+#include "ui/logic/microcode/micromodel.h"
 
 #include <unordered_map>
 

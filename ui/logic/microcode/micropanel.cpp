@@ -1,12 +1,12 @@
-#include "ui/logic/micropanel.h"
+#include "ui/logic/microcode/micropanel.h"
 
 #include "catalogue/catalogue.h"
 #include "logic/microcode.h"
 #include "ui/chip/chipchoice.h"
 #include "ui/list/listworkbench.h"
 #include "ui/logic/logiccheck.h"
-#include "ui/logic/microgrid.h"
-#include "ui/logic/micromodel.h"
+#include "ui/logic/microcode/microgrid.h"
+#include "ui/logic/microcode/micromodel.h"
 #include "ui/logic/viewpages.h"
 
 #include <QComboBox>

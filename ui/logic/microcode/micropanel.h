@@ -1,7 +1,7 @@
 #pragma once
 
 // The Logic window's "Microcódigo" tab: the grid of a description's MICROCODE
-// block (ui/logic/microgrid.h), and the list's image compared with what the
+// block (ui/logic/microcode/microgrid.h), and the list's image compared with what the
 // block makes for the chip it stands for: the cells it gets wrong marked.
 // Read on a worker thread while the tab is shown, again after the text, the
 // list or the chip changes; a message in place of the grid when there is no

@@ -1,4 +1,4 @@
-#include "ui/logic/statediagram.h"
+#include "ui/logic/states/statediagram.h"
 
 #include <QEvent>
 #include <QHelpEvent>

@@ -1,13 +1,13 @@
 #pragma once
 
-// The state diagram as laid out (ui/logic/statelayout.h), painted from its
+// The state diagram as laid out (ui/logic/states/statelayout.h), painted from its
 // model, only what is in view: states as boxes (the reset state with a
 // double border and an arrow from a dot, states the reset never reaches
 // greyed, the present state filled with the highlight), transitions as
 // arrows with their conditions. Ctrl+wheel, + and - zoom; the tooltip of a
 // state or a label says all of it.
 
-#include "ui/logic/statelayout.h"
+#include "ui/logic/states/statelayout.h"
 
 #include <QAbstractScrollArea>
 

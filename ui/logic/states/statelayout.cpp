@@ -1,4 +1,4 @@
-#include "ui/logic/statelayout.h"
+#include "ui/logic/states/statelayout.h"
 
 #include <QFontMetricsF>
 #include <QLineF>

@@ -1,11 +1,11 @@
-#include "ui/logic/statespanel.h"
+#include "ui/logic/states/statespanel.h"
 
 #include "logic/states.h"
 #include "ui/chip/chipchoice.h"
 #include "ui/dialogs.h"
 #include "ui/list/listworkbench.h"
-#include "ui/logic/statediagram.h"
-#include "ui/logic/statelayout.h"
+#include "ui/logic/states/statediagram.h"
+#include "ui/logic/states/statelayout.h"
 #include "ui/logic/viewpages.h"
 
 #include <QAction>

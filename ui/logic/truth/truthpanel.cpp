@@ -1,11 +1,11 @@
-#include "ui/logic/truthpanel.h"
+#include "ui/logic/truth/truthpanel.h"
 
 #include "ui/bits/bitsimage.h"
 #include "ui/chip/chipchoice.h"
 #include "ui/list/listworkbench.h"
 #include "ui/logic/faultlist.h"
 #include "ui/logic/logiccheck.h"
-#include "ui/logic/truthtable.h"
+#include "ui/logic/truth/truthtable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

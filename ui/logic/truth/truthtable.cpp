@@ -1,4 +1,4 @@
-#include "ui/logic/truthtable.h"
+#include "ui/logic/truth/truthtable.h"
 
 #include <QEvent>
 #include <QPaintEvent>

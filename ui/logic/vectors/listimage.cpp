@@ -1,4 +1,4 @@
-#include "ui/logic/listimage.h"
+#include "ui/logic/vectors/listimage.h"
 
 #include "ui/chip/chipchoice.h"
 

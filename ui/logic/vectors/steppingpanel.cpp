@@ -1,13 +1,13 @@
-#include "ui/logic/steppingpanel.h"
+#include "ui/logic/vectors/steppingpanel.h"
 
 #include "ui/dialogs.h"
 #include "ui/list/listworkbench.h"
 #include "ui/logic/faultlist.h"
-#include "ui/logic/listimage.h"
 #include "ui/logic/logiccheck.h"
-#include "ui/logic/steprun.h"
 #include "ui/logic/textfile.h"
-#include "ui/logic/timingdiagram.h"
+#include "ui/logic/vectors/listimage.h"
+#include "ui/logic/vectors/steprun.h"
+#include "ui/logic/vectors/timingdiagram.h"
 
 #include <QAction>
 #include <QCheckBox>

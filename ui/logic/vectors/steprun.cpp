@@ -1,4 +1,4 @@
-#include "ui/logic/steprun.h"
+#include "ui/logic/vectors/steprun.h"
 
 #include "logic/simulate.h"
 

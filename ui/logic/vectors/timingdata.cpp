@@ -1,4 +1,4 @@
-#include "ui/logic/timingdata.h"
+#include "ui/logic/vectors/timingdata.h"
 
 #include <algorithm>
 

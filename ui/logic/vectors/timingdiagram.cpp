@@ -1,4 +1,4 @@
-#include "ui/logic/timingdiagram.h"
+#include "ui/logic/vectors/timingdiagram.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -8,7 +8,7 @@
 // run of 100,000 steps scrolls as one of ten. A current step is marked; a
 // click chooses one.
 
-#include "ui/logic/timingdata.h"
+#include "ui/logic/vectors/timingdata.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

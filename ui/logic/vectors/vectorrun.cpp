@@ -1,4 +1,4 @@
-#include "ui/logic/vectorrun.h"
+#include "ui/logic/vectors/vectorrun.h"
 
 #include "logic/simulate.h"
 #include "logic/vectors.h"

@@ -6,7 +6,7 @@
 // simulated). No widgets: both run on worker threads.
 
 #include "logic/logic.h"
-#include "ui/logic/timingdata.h"
+#include "ui/logic/vectors/timingdata.h"
 
 #include <atomic>
 #include <cstddef>

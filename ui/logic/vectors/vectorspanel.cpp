@@ -1,15 +1,15 @@
-#include "ui/logic/vectorspanel.h"
+#include "ui/logic/vectors/vectorspanel.h"
 
 #include "ui/chip/chipchoice.h"
 #include "ui/dialogs.h"
 #include "ui/list/listworkbench.h"
 #include "ui/logic/editedfile.h"
 #include "ui/logic/faultlist.h"
-#include "ui/logic/listimage.h"
 #include "ui/logic/logiceditor.h"
 #include "ui/logic/textfile.h"
-#include "ui/logic/timingdiagram.h"
-#include "ui/logic/vectorrun.h"
+#include "ui/logic/vectors/listimage.h"
+#include "ui/logic/vectors/timingdiagram.h"
+#include "ui/logic/vectors/vectorrun.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
