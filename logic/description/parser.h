@@ -68,7 +68,7 @@ private:
 // Each reads one statement from its first token; false with the fault set.
 // The statement loop checks that the statement's line ends after it.
 
-// parse_declarations.cpp
+// declarations.cpp
 bool ReadChip(TParser& parser);
 bool ReadAddress(TParser& parser);
 bool ReadData(TParser& parser);
@@ -78,17 +78,17 @@ bool ReadField(TParser& parser);
 // as written (blanks made regular); names only, or numbers too (PIN's pins).
 bool ReadList(TParser& parser, std::vector<TName>& members, std::string& text, bool numbers = false);
 
-// parse_table.cpp
+// table.cpp
 bool ReadTable(TParser& parser);
 // "[A7..A4, !B]" or one name, each maybe after '!'.
 bool ReadNameList(TParser& parser, TNameList& list);
 
-// parse_sequence.cpp
+// sequence.cpp
 bool ReadSequence(TParser& parser); // SEQUENCE, SEQUENCED; the JK, RS and T kinds refused
-// parse_microcode.cpp
+// logic/microcode/reader.cpp
 bool ReadMicrocode(TParser& parser);
 
-// parse_expressions.cpp
+// expressions.cpp
 bool ReadEquation(TParser& parser);
 bool ReadEquationInto(TParser& parser, TEquation& equation);
 bool ReadExpression(TParser& parser, TExpression& expression);
@@ -96,15 +96,15 @@ bool ReadExpression(TParser& parser, TExpression& expression);
 // before them (one text); a $DEFINE name stands for its value.
 bool ReadValue(TParser& parser, TToken& value);
 
-// parse_directives.cpp
+// directives.cpp
 bool ReadDirective(TParser& parser);
 
-// parse_cupl_header.cpp
+// cupl_header.cpp
 bool ReadHeader(TParser& parser);
 bool ReadPin(TParser& parser);
 bool ReadNode(TParser& parser);
 
-// parse_galasm.cpp: its device, signature and pin rows, before any statement.
+// galasm.cpp: its device, signature and pin rows, before any statement.
 bool ReadGalasmLayout(TParser& parser);
 
 } // namespace prombin::logic::detail

@@ -51,7 +51,7 @@ struct TResolution {
   }
 };
 
-// resolve_lines.cpp: the part's shape, the lines' names, every name's symbol;
+// lines.cpp: the part's shape, the lines' names, every name's symbol;
 // false when no shape is known (its fault added).
 bool ResolveLines(TResolution& resolution, const std::optional<TChipShape>& device,
                   const TChipLookup& lookup, const TNames* names);
@@ -68,7 +68,7 @@ void DeclareNames(const TParsed& parsed, TNames& names, TCompiler& compiler, TFa
                   std::vector<TFault>* notes,
                   const std::set<std::string, std::less<>>* driven = nullptr);
 
-// resolve_equations.cpp: each equation into a bit, a register, a note or a fault.
+// equations.cpp: each equation into a bit, a register, a note or a fault.
 void ResolveEquations(TResolution& resolution);
 
 } // namespace prombin::logic::detail

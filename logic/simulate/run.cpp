@@ -1,4 +1,4 @@
-// RunVectors: the names bound and every value checked (simulate_bind.cpp),
+// RunVectors: the names bound and every value checked (bind.cpp),
 // then the program run on one TSimulator, a vector at a time.
 
 #include "logic/simulate.h"

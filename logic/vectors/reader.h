@@ -2,8 +2,8 @@
 
 // The vector reader's parts (internal; see vectors.h): the text as lines with
 // comments blanked, a cursor over them, and the reader, whose statements
-// before VECTORS: are in vectors_header.cpp and whose vector lines and
-// directives are in vectors_body.cpp.
+// before VECTORS: are in header.cpp and whose vector lines and
+// directives are in body.cpp.
 
 #include "logic/model/fault_list.h"
 #include "logic/vectors.h"
@@ -119,7 +119,7 @@ private:
     Fault(d.line.number, d.Column(), std::move(message));
   }
 
-  // vectors_header.cpp: the statements before VECTORS:.
+  // header.cpp: the statements before VECTORS:.
   bool Header();
   bool Statement(const TVectorName& word);
   bool Colon(const TVectorName& word);
@@ -134,7 +134,7 @@ private:
   bool FieldMembers(TVectorField& field);
   bool Range(const TVectorName& first, std::vector<TVectorName>& members);
 
-  // vectors_body.cpp: one vector or one directive a line.
+  // body.cpp: one vector or one directive a line.
   void Body();
   void Reserve(std::size_t index);
   void Line(const TLine& line, std::size_t from);
