@@ -344,6 +344,7 @@ TAttempt TFitter::Try(const TLayout& layout) {
             better.push_back(other.block->pin);
           }
         }
+        std::sort(better.begin(), better.end());
         std::string help = TermsHelp(terms, tristate);
         if (!better.empty() && !V8()) {
           help = (better.size() == 1 ? "o pino " : "os pinos ") + Joined(better) +
@@ -492,7 +493,12 @@ void TFitter::Build(const TAttempt& attempt, TFitResult& result) const {
                                                          : !registered;
       set(device_.ac1Base + block.olmc, ac1);
     }
-    if (output < 0) continue; // unused or an input: every row 0, the pin not driven
+    if (output < 0) {
+      // Unused or an input: every row 0, the pin not driven; a 22V10's
+      // combinational form reads the pin back, not the register.
+      if (!V8()) set(device_.s0s1Base + 2 * block.olmc + 1, true);
+      continue;
+    }
     const TCovered& covered = covered_[static_cast<std::size_t>(output)];
     if (V8()) {
       set(device_.xorBase + block.olmc, covered.activeHigh);
