@@ -409,12 +409,19 @@ TAttempt TFitter::Try(const TLayout& layout) {
   };
   bool matched = true;
   for (std::size_t item = 0; item < items.size(); ++item) {
+    // A free pin first, so that earlier items keep the pins they prefer.
+    const auto free = std::find_if(items[item].pins.begin(), items[item].pins.end(),
+                                   [&](int pin) { return owner[static_cast<std::size_t>(pin)] < 0; });
+    if (free != items[item].pins.end()) {
+      owner[static_cast<std::size_t>(*free)] = static_cast<int>(item);
+      continue;
+    }
     seen.assign(owner.size(), false);
     if (!augment(item)) matched = false;
   }
   if (!matched) {
     int outputPins = static_cast<int>(slots.size());
-    attempt.faults.push_back(std::to_string(count) + " saídas e " +
+    attempt.faults.push_back(Plural(static_cast<int>(count), "saída", "saídas") + " e " +
                              Plural(inputsLeft + static_cast<int>(std::count_if(
                                                      attempt.linePin.begin(), attempt.linePin.end(),
                                                      [](int pin) { return pin != 0; })),
