@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -24,15 +25,25 @@ std::vector<std::uint64_t> Complement(const std::vector<std::uint64_t>& on,
   return off;
 }
 
-// Each task run once, on up to threads threads; results land where each task puts them.
+// Each task run once, on up to threads threads; results land where each task
+// puts them, so the order they run in changes nothing. With threads 0 the
+// first task, run here, tells whether starting threads pays (a decoder's
+// outputs take microseconds, a random table's milliseconds).
 void RunAll(const std::vector<std::function<void()>>& tasks, int threads) {
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = std::min<int>(threads, static_cast<int>(tasks.size()));
+  std::size_t first = 0;
+  if (threads <= 0 && !tasks.empty()) {
+    const auto start = std::chrono::steady_clock::now();
+    tasks.front()();
+    first = 1;
+    const bool quick = std::chrono::steady_clock::now() - start < std::chrono::microseconds(200);
+    threads = quick ? 1 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }
+  threads = std::min<int>(threads, static_cast<int>(tasks.size() - first));
   if (threads <= 1) {
-    for (const auto& task : tasks) task();
+    for (std::size_t i = first; i < tasks.size(); ++i) tasks[i]();
     return;
   }
-  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> next{first};
   const auto worker = [&] {
     for (std::size_t i = next++; i < tasks.size(); i = next++) tasks[i]();
   };
