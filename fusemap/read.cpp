@@ -11,6 +11,7 @@ namespace prombin::fusemap {
 namespace {
 
 constexpr char kStx = '\x02';
+constexpr std::size_t kMaxReadNotes = 100; // remarks kept; the rest counted
 constexpr char kEtx = '\x03';
 
 bool Delimiter(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\v'; }
@@ -80,6 +81,7 @@ public:
     if (!map().etx && map().stx) NoteWhole("sem ETX no fim: o arquivo pode estar truncado");
     if (!Finish()) return Failed();
     Checksums(end);
+    if (notesPast_ > 0) NoteWhole("e mais " + std::to_string(notesPast_) + " notas como essas");
     result_.ok = true;
     return std::move(result_);
   }
@@ -119,6 +121,10 @@ private:
   }
 
   void Note(std::size_t offset, std::string message) {
+    if (result_.notes.size() >= kMaxReadNotes) {
+      ++notesPast_;
+      return;
+    }
     auto [line, column] = Where(offset);
     result_.notes.push_back({line, column, std::move(message)});
   }
@@ -166,7 +172,7 @@ private:
     }
     if (std::isalpha(static_cast<unsigned char>(kind))) {
       if (std::string_view("PDAJSRTXE").find(kind) == std::string_view::npos) Note(offset, std::string("campo desconhecido ") + kind + " mantido sem ser lido");
-      map().otherFields.emplace_back(field);
+      if (map().otherFields.size() < kMaxNotes) map().otherFields.emplace_back(field);
       return true;
     }
     return Fail(offset, std::string("campo JEDEC inválido: começa por '") + field[0] + "'");
@@ -190,7 +196,7 @@ private:
       map().qv = static_cast<int>(std::min<long long>(n, 1 << 30));
     } else {
       Note(offset, std::string("campo Q") + what + " desconhecido, ignorado");
-      map().otherFields.emplace_back(field);
+      if (map().otherFields.size() < kMaxNotes) map().otherFields.emplace_back(field);
     }
     return true;
   }
@@ -425,6 +431,7 @@ private:
   long long last_ = 0;
   std::size_t stx_ = 0;
   int twice_ = 0;
+  std::size_t notesPast_ = 0;
   std::size_t whereOffset_ = 0, whereLine_ = 1, whereColumn_ = 1;
   bool haveC_ = false;
 };

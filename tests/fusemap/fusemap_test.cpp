@@ -173,6 +173,13 @@ TEST(Damaged, TenMegabytesOfTextAreReadOrRefusedWhole) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.map.notes.size(), kMaxNotes);
   EXPECT_GT(r.map.notesDropped, 0u);
+  // Fields of an unknown kind: each a note, but the notes kept are bounded and the rest counted.
+  std::string unknown = "\x02t*QF16*F0*";
+  while (unknown.size() < (1u << 20)) unknown += "Z1*";
+  TReadResult u = ReadJedec(unknown + "\x03");
+  ASSERT_TRUE(u.ok);
+  EXPECT_LE(u.notes.size(), 102u);
+  EXPECT_TRUE(HasNote(u, "e mais "));
 }
 
 // A fuse pattern over the whole map of a device, by fuse number.
