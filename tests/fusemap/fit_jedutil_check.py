@@ -108,6 +108,15 @@ O9 = B $ C
 ]
 
 
+PARSED = {}
+
+
+def terms_of(text):
+    if text not in PARSED:
+        PARSED[text] = parse_sum(text)
+    return PARSED[text]
+
+
 def eval_expr(text, levels):
     """A design's right side: '+' of '*' of [/]name, '$' between two names, GND/VCC."""
     text = text.strip()
@@ -120,7 +129,7 @@ def eval_expr(text, levels):
         for part in text.split("$"):
             value ^= eval_expr(part, levels)
         return value
-    return any(all(levels[n] != neg for n, neg in t) for t in parse_sum(text))
+    return any(all(levels[n] != neg for n, neg in t) for t in terms_of(text))
 
 
 def design(source):
@@ -154,14 +163,24 @@ def their_equations(device, path):
     return high, eqs
 
 
-def literal_level(device, name, levels, high):
-    """jedutil's column name at the pins' levels (a 22V10's rfN is /Q)."""
-    m = re.fullmatch(r"(i|o|rf)(\d+)", name)
-    pin = int(m.group(2))
-    value = levels[pin]
-    if m.group(1) == "rf" and device == "GAL22V10" and high.get(pin):
-        value = not value
-    return value
+THEIRS = {}
+
+
+def their_terms(device, right, high):
+    """jedutil's sum as terms of (pin, negated) in pin levels (a 22V10's rfN is /Q)."""
+    key = (device, right, tuple(sorted(high.items())))
+    if key not in THEIRS:
+        terms = []
+        for t in parse_sum(right):
+            lits = []
+            for n, neg in t:
+                m = re.fullmatch(r"(i|o|rf)(\d+)", n)
+                pin = int(m.group(2))
+                flip = m.group(1) == "rf" and device == "GAL22V10" and high.get(pin, False)
+                lits.append((pin, neg != flip))
+            terms.append(lits)
+        THEIRS[key] = terms
+    return THEIRS[key]
 
 
 def their_value(device, right, levels, high):
@@ -170,8 +189,7 @@ def their_value(device, right, levels, high):
         return True
     if right == "":
         return False
-    return any(all(literal_level(device, n, levels, high) != neg for n, neg in t)
-               for t in parse_sum(right))
+    return any(all(levels[p] != neg for p, neg in t) for t in their_terms(device, right, high))
 
 
 def run(cli, args):
@@ -208,7 +226,8 @@ def check_design(cli, work, name, device, mode, source):
         base = left.lstrip("/").split(".")[0]
         ext = left.split(".")[1] if "." in left else ""
         outputs.setdefault(base, {})[ext] = (left.startswith("/"), right)
-    inputs = sorted(n for n in names if n not in outputs and n.upper() not in ("CLK", "OE", "NC"))
+    used = set(re.findall(r"[A-Za-z_][A-Za-z0-9_]*", " ".join(eqs.values())))
+    inputs = sorted(n for n in names if n not in outputs and n in used)
     registered = sorted(n for n, e in outputs.items() if "R" in e)
     compared = 0
     for values in itertools.product([False, True], repeat=len(inputs) + len(registered)):
