@@ -82,3 +82,55 @@ TEST_F(JedCliTest, UsageFaultsAreSaid) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace prombin::test;
+
+const char* kShift = "GAL16V8\nSHIFT\nCLK D B C E F G H I GND\n/OE NC NC NC NC NC Z Q1 Q0 VCC\n"
+                     "Q0.R = D\n/Q1.R = /Q0\nZ = Q0 * Q1 + B\n";
+const char* kShiftVectors = "ORDER: CLK, D, B, Q1, Q0, Z;\nVECTORS:\n"
+                            "C 1 0 X H X\nC 0 0 H L L\nC 0 1 L L H\nC 1 0 L H L\nC 1 0 H H H\n";
+
+class JedVectorsTest : public CliTest {};
+
+TEST_F(JedVectorsTest, CuplVectorsBecomeVFieldsThatSimulateRunsFromTheMapAlone) {
+  WriteAll(Path("s.pld"), kShift);
+  WriteAll(Path("s.si"), kShiftVectors);
+  TRun run = Run({"jed", "s.pld", "--part", "GAL16V8", "--vectors", "s.si", "-o", "s.jed"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string map = ReadAll(Path("s.jed"));
+  // Pin 1 clocked, 2 D, 3 B, 10 and 20 power, 11 /OE low, 17 Z, 18 Q1, 19 Q0.
+  EXPECT_NE(map.find("QV5*\r\n"), std::string::npos);
+  EXPECT_NE(map.find("V0001 C10XXXXXXN0XXXXXXXHN*\r\nV0002 C00XXXXXXN0XXXXXLHLN*\r\n"), std::string::npos) << map;
+  run = Run({"simulate", "s.jed"});
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "5 vetores, 0 falhas\n");
+  run = Run({"simulate", "s.jed", "s.si"});
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  // One expectation turned: the map's own vectors catch it.
+  std::string wrong = map;
+  wrong.replace(wrong.find("V0002 C00XXXXXXN0XXXXXLHLN"), 26, "V0002 C00XXXXXXN0XXXXXLHHN");
+  WriteAll(Path("w.jed"), wrong);
+  run = Run({"simulate", "w.jed"});
+  EXPECT_EQ(run.code, 5);
+  EXPECT_NE(run.out.find("vetor 2: Q0 esperado H, obtido L"), std::string::npos) << run.out;
+}
+
+TEST_F(JedVectorsTest, VectorsThatFailOrPreloadWriteNothing) {
+  WriteAll(Path("s.pld"), kShift);
+  WriteAll(Path("bad.si"), "ORDER: CLK, D, B, Q1, Q0, Z;\nVECTORS:\nC 1 0 X L X\n");
+  TRun run = Run({"jed", "s.pld", "--part", "GAL16V8", "--vectors", "bad.si", "-o", "s.jed"});
+  EXPECT_EQ(run.code, 5);
+  EXPECT_NE(run.err.find("bad.si:3: vetor 1: Q0 esperado L, obtido H"), std::string::npos) << run.err;
+  WriteAll(Path("p.si"), "ORDER: CLK, D, B, Q1, Q0, Z;\nVECTORS:\nP 0 0 0 1 X\n");
+  run = Run({"jed", "s.pld", "--part", "GAL16V8", "--vectors", "p.si", "-o", "s.jed"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("p.si:3: P (carga dos registradores) não tem forma num campo V"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("s.jed")));
+  run = Run({"simulate", "s.pld"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("falta a opção VETORES"), std::string::npos) << run.err;
+}
+
+} // namespace
