@@ -1,6 +1,8 @@
 // jed: a GAL's fuse map (.jed) from a description, a CUPL or GALasm source, a
 // PLA, a PROM image or a PAL's map; the fit report on standard error.
 
+#include "cli/jed_command.h"
+
 #include "cli/command_line.h"
 #include "cli/fusemap_commands.h"
 
@@ -8,7 +10,11 @@
 #include "fusemap/fit.h"
 #include "fusemap/fusemap.h"
 #include "logic/logic.h"
+#include "logic/simulate.h"
+#include "logic/vectors.h"
+#include "logic/wide.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -45,6 +51,7 @@ struct TJedCommand {
   std::string from;
   std::string signature;
   std::string output;
+  std::string vectors;
   bool info = false;
   bool promLayout = false;
 
@@ -86,6 +93,136 @@ std::string PinsFrom(const std::string& text, std::vector<fusemap::TPinName>& pi
   return "";
 }
 
+// A map as simulate sees it: its equations as a source, the pin of each of
+// its names, the logic the reader makes of them.
+struct TSimulated {
+  std::string source;
+  std::vector<std::pair<std::string, int>> pins;
+  logic::TLogic logic;
+};
+
+bool SimulatedOf(const fusemap::TFuseMap& map, const fusemap::TDevice& device,
+                 const std::string& what, TSimulated& simulated) {
+  const fusemap::TDecodeResult decoded = fusemap::Decode(map, device);
+  if (!decoded.ok) {
+    Complain(what + ": " + decoded.fault);
+    return false;
+  }
+  simulated.source = fusemap::WriteSource(decoded.decoded, fusemap::TSourceStyle::ssGalasm);
+  const logic::TWideRead read = logic::ReadWide(simulated.source, std::nullopt, nullptr);
+  if (!read.ok || read.logic.bits.size() > static_cast<std::size_t>(logic::kMaxDataBits)) {
+    Complain(what + ": " + (read.ok ? std::to_string(read.logic.bits.size()) +
+                                          " saídas: os vetores simulam até 8"
+                                    : read.fault.message));
+    return false;
+  }
+  simulated.pins = read.pins;
+  simulated.logic = read.logic;
+  return true;
+}
+
+int PinOf(const TSimulated& simulated, const std::string& name) {
+  for (const auto& [pinName, pin] : simulated.pins) {
+    if (pinName == name) return pin;
+  }
+  return 0;
+}
+
+// The pin a bit of a signal is: an input's line, an output's or a register's name.
+int PinOfBit(const TSimulated& simulated, logic::TSignalBit bit) {
+  const logic::TLogic& logic = simulated.logic;
+  const auto at = static_cast<std::size_t>(bit.index);
+  switch (bit.kind) {
+  case logic::TSignalBit::TKind::skInput:
+  case logic::TSignalBit::TKind::skReset:
+    return at < logic.names.address.size() ? PinOf(simulated, logic.names.address[at]) : 0;
+  case logic::TSignalBit::TKind::skOutput:
+    return at < logic.names.data.size()
+               ? PinOf(simulated, logic.names.data[at].substr(0, logic.names.data[at].find('.')))
+               : 0;
+  case logic::TSignalBit::TKind::skRegister:
+    return at < logic.sequential.registers.size() ? PinOf(simulated, logic.sequential.registers[at].name) : 0;
+  case logic::TSignalBit::TKind::skClock:
+    return 0;
+  }
+  return 0;
+}
+
+// CUPL vectors run against the fitted fuses, each record written as a JEDEC V
+// field: 0/1 driven, H/L/Z expected, C a clock pulse, N the power pins, X the rest.
+int VectorsOf(const std::string& name, const fusemap::TFitResult& fit,
+              std::vector<fusemap::TVector>& out) {
+  TBinImage bytes;
+  if (!ReadInput(name, bytes)) return ecFaultyInput;
+  const logic::TVectorsResult vectors = logic::ReadVectors(Text(bytes));
+  if (!vectors.ok) {
+    for (const logic::TFault& fault : vectors.faults) Complain(Where(name, fault));
+    return ecFaultyInput;
+  }
+  fusemap::TFuseMap map;
+  map.fuses = fit.fuses;
+  map.pinNames = fit.write.pinNames;
+  TSimulated simulated;
+  if (!SimulatedOf(map, *fit.device, name, simulated)) return ecFaultyInput;
+  const logic::TImageResult image = logic::BuildImage(simulated.logic, std::uint8_t{0});
+  const logic::TRunResult run = logic::RunVectors(simulated.logic, image.image, 0, vectors.file);
+  if (!run.ok) {
+    for (const logic::TFault& fault : run.faults) Complain(Where(name, fault));
+    return ecFaultyInput;
+  }
+  for (const logic::TRecord& record : run.records) {
+    if (record.clock == 'P') {
+      Complain(name + ":" + std::to_string(vectors.file.vectors[record.vector].line) +
+               ": P (carga dos registradores) não tem forma num campo V; carregue-os com "
+               "entradas e relógio. Nada foi escrito");
+      return ecFaultyInput;
+    }
+  }
+  if (run.failedVectors != 0) {
+    for (const logic::TMismatch& mismatch : run.mismatches) {
+      const logic::TRecord& record = run.records[mismatch.record];
+      Complain(name + ":" + std::to_string(vectors.file.vectors[record.vector].line) + ": vetor " +
+               std::to_string(mismatch.record + 1) + ": " + run.signals[mismatch.signal].name +
+               " esperado " + logic::ExpectedText(vectors.file, record, mismatch.signal) +
+               ", obtido " + logic::GotText(run, vectors.file, record, mismatch.signal));
+    }
+    Complain(std::to_string(run.failedVectors) + " vetores falham no mapa; nada foi escrito");
+    return ecDiffers;
+  }
+  const int pins = fit.device->pins;
+  const fusemap::TLayout* layout = fusemap::LayoutOf(*fit.device, fit.mode);
+  for (std::size_t r = 0; r < run.records.size(); ++r) {
+    const logic::TRecord& record = run.records[r];
+    std::string v(static_cast<std::size_t>(pins), 'X');
+    v[static_cast<std::size_t>(pins / 2 - 1)] = 'N';
+    v[static_cast<std::size_t>(pins - 1)] = 'N';
+    if (layout != nullptr && layout->clockPin != 0 && !simulated.logic.sequential.registers.empty()) {
+      v[static_cast<std::size_t>(layout->clockPin - 1)] = record.clock == 'C' || record.clock == 'K' ? 'C' : '0';
+    }
+    if (layout != nullptr && layout->enablePin != 0 && !simulated.logic.sequential.registers.empty()) {
+      v[static_cast<std::size_t>(layout->enablePin - 1)] = '0'; // the registers' outputs enabled
+    }
+    for (std::size_t s = 0; s < run.signals.size(); ++s) {
+      const logic::TSignal& signal = run.signals[s];
+      for (std::size_t j = 0; j < signal.bits.size(); ++j) {
+        const logic::TSignalBit bit = signal.bits[j];
+        const int pin = PinOfBit(simulated, bit);
+        if (pin <= 0 || pin > pins) continue;
+        char& at = v[static_cast<std::size_t>(pin - 1)];
+        if (bit.kind == logic::TSignalBit::TKind::skInput || bit.kind == logic::TSignalBit::TKind::skReset) {
+          const logic::TLevel level = logic::LevelIn(record, bit);
+          at = level == logic::TLevel::lvHigh ? '1' : level == logic::TLevel::lvLow ? '0' : 'X';
+        } else {
+          const char expected = logic::ExpectedAt(run, vectors.file, record, s, j);
+          at = expected == 'H' || expected == 'L' || expected == 'Z' ? expected : 'X';
+        }
+      }
+    }
+    out.push_back({static_cast<long>(r + 1), v, 0});
+  }
+  return ecWritten;
+}
+
 int Written(const TJedCommand& command, const fusemap::TFitResult& fit) {
   const std::string report = fusemap::FitReport(fit);
   if (!fit.fits) {
@@ -95,6 +232,9 @@ int Written(const TJedCommand& command, const fusemap::TFitResult& fit) {
     return ecDoesNotFit;
   }
   fusemap::TWriteOptions write = fit.write;
+  if (!command.vectors.empty()) {
+    if (const int code = VectorsOf(command.vectors, fit, write.vectors); code != ecWritten) return code;
+  }
   const std::string text = fusemap::WriteJedec(fit.fuses, *fit.device, write);
   const TBinImage bytes(text.begin(), text.end());
   const int code = Emit(command.output, TOutputFormat::ofBin, bytes, 0);
@@ -231,6 +371,75 @@ int TJedCommand::Run() {
 
 } // namespace
 
+int JedecForSimulation(const std::string& file, std::string& source, std::string* vectors) {
+  TBinImage bytes;
+  if (!ReadInput(file, bytes)) return ecFaultyInput;
+  const fusemap::TReadResult read = fusemap::ReadJedec(Text(bytes));
+  for (const auto& note : read.notes) Complain(Where(file, {note.line, note.column, "nota: " + note.message}));
+  if (!read.ok) {
+    Complain(Where(file, read.fault));
+    return ecFaultyInput;
+  }
+  const fusemap::TDeviceChoice choice = fusemap::ChooseDevice(read.map, "");
+  if (choice.device == nullptr) {
+    Complain(file + ": " + choice.fault);
+    return ecUsage;
+  }
+  TSimulated simulated;
+  if (!SimulatedOf(read.map, *choice.device, file, simulated)) return ecFaultyInput;
+  source = simulated.source;
+  if (vectors == nullptr) return ecWritten;
+  vectors->clear();
+  if (read.map.vectors.empty()) return ecWritten;
+  // ORDER: the pins the logic knows by name, and the clock's.
+  std::vector<std::pair<int, std::string>> order;
+  const logic::TLogic& logic = simulated.logic;
+  const auto known = [&](const std::string& name) {
+    const auto in = [&](const std::vector<std::string>& names) {
+      return std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+        return n.substr(0, n.find('.')) == name;
+      });
+    };
+    return in(logic.names.address) || in(logic.names.data) ||
+           std::any_of(logic.sequential.registers.begin(), logic.sequential.registers.end(),
+                       [&](const logic::TRegister& r) { return r.name == name; });
+  };
+  // Every registered GAL and PAL here clocks its registers from pin 1.
+  int clockPin = 0;
+  for (const auto& [name, pin] : simulated.pins) {
+    if (known(name)) order.emplace_back(pin, name);
+    else if (!logic.sequential.registers.empty() && pin == 1) clockPin = pin;
+  }
+  if (clockPin != 0) {
+    for (const auto& [name, pin] : simulated.pins) {
+      if (pin == clockPin) order.emplace(order.begin(), pin, name);
+    }
+  }
+  std::string text = "ORDER:";
+  for (std::size_t i = 0; i < order.size(); ++i) text += (i == 0 ? " " : ", ") + order[i].second;
+  text += ";\nVECTORS:\n";
+  for (const fusemap::TVector& vector : read.map.vectors) {
+    for (const auto& [pin, name] : order) {
+      const char c = static_cast<std::size_t>(pin) <= vector.pins.size()
+                         ? static_cast<char>(std::toupper(static_cast<unsigned char>(vector.pins[static_cast<std::size_t>(pin - 1)])))
+                         : 'X';
+      const bool input = std::any_of(logic.names.address.begin(), logic.names.address.end(),
+                                     [&](const std::string& n) { return n == name; }) &&
+                         !std::any_of(logic.sequential.registers.begin(), logic.sequential.registers.end(),
+                                      [&](const logic::TRegister& r) { return r.name == name; });
+      char value = '*';
+      if (pin == clockPin) value = c == 'C' || c == 'K' ? 'C' : c == '1' ? '1' : '0';
+      else if (input) value = c == '0' || c == '1' ? c : c == 'L' ? '0' : c == 'H' ? '1' : 'X';
+      else value = c == 'H' || c == 'L' || c == 'Z' ? c : '*';
+      text += value;
+      text += ' ';
+    }
+    text += "\n";
+  }
+  *vectors = text;
+  return ecWritten;
+}
+
 void AddJedCommand(TCommandSet& commands) {
   auto options = std::make_shared<TJedCommand>();
   CLI::App* jed = commands.Add(
@@ -259,6 +468,9 @@ void AddJedCommand(TCommandSet& commands) {
       ->type_name("FORMATO");
   jed->add_option("--signature", options->signature, "A assinatura do GAL, até 8 caracteres")
       ->type_name("TEXTO");
+  jed->add_option("--vectors", options->vectors,
+                  "Vetores de teste do CUPL (.si): rodados no mapa e gravados como campos V")
+      ->type_name("ARQUIVO");
   jed->add_flag("--prom-layout", options->promLayout,
                 "A0... nos pinos 2, 3, ... e D0... do pino de saída mais alto para baixo");
   jed->add_flag("--info", options->info, "O relatório completo (pinos, modo, termos) na saída de erros");

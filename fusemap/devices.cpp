@@ -241,7 +241,7 @@ std::string_view ModeName(TMode mode) {
   case TMode::mdSimple: return "simples";
   case TMode::mdComplex: return "complexo";
   case TMode::mdRegistered: return "registrado";
-  case TMode::mdV10: return "22V10";
+  case TMode::mdV10: return "configurável por saída";
   }
   return "";
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -24,15 +25,25 @@ std::vector<std::uint64_t> Complement(const std::vector<std::uint64_t>& on,
   return off;
 }
 
-// Each task run once, on up to threads threads; results land where each task puts them.
+// Each task run once, on up to threads threads; results land where each task
+// puts them, so the order they run in changes nothing. With threads 0 the
+// first task, run here, tells whether starting threads pays (a decoder's
+// outputs take microseconds, a random table's milliseconds).
 void RunAll(const std::vector<std::function<void()>>& tasks, int threads) {
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = std::min<int>(threads, static_cast<int>(tasks.size()));
+  std::size_t first = 0;
+  if (threads <= 0 && !tasks.empty()) {
+    const auto start = std::chrono::steady_clock::now();
+    tasks.front()();
+    first = 1;
+    const bool quick = std::chrono::steady_clock::now() - start < std::chrono::microseconds(200);
+    threads = quick ? 1 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }
+  threads = std::min<int>(threads, static_cast<int>(tasks.size() - first));
   if (threads <= 1) {
-    for (const auto& task : tasks) task();
+    for (std::size_t i = first; i < tasks.size(); ++i) tasks[i]();
     return;
   }
-  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> next{first};
   const auto worker = [&] {
     for (std::size_t i = next++; i < tasks.size(); i = next++) tasks[i]();
   };
@@ -344,6 +355,7 @@ TAttempt TFitter::Try(const TLayout& layout) {
             better.push_back(other.block->pin);
           }
         }
+        std::sort(better.begin(), better.end());
         std::string help = TermsHelp(terms, tristate);
         if (!better.empty() && !V8()) {
           help = (better.size() == 1 ? "o pino " : "os pinos ") + Joined(better) +
@@ -408,12 +420,19 @@ TAttempt TFitter::Try(const TLayout& layout) {
   };
   bool matched = true;
   for (std::size_t item = 0; item < items.size(); ++item) {
+    // A free pin first, so that earlier items keep the pins they prefer.
+    const auto free = std::find_if(items[item].pins.begin(), items[item].pins.end(),
+                                   [&](int pin) { return owner[static_cast<std::size_t>(pin)] < 0; });
+    if (free != items[item].pins.end()) {
+      owner[static_cast<std::size_t>(*free)] = static_cast<int>(item);
+      continue;
+    }
     seen.assign(owner.size(), false);
     if (!augment(item)) matched = false;
   }
   if (!matched) {
     int outputPins = static_cast<int>(slots.size());
-    attempt.faults.push_back(std::to_string(count) + " saídas e " +
+    attempt.faults.push_back(Plural(static_cast<int>(count), "saída", "saídas") + " e " +
                              Plural(inputsLeft + static_cast<int>(std::count_if(
                                                      attempt.linePin.begin(), attempt.linePin.end(),
                                                      [](int pin) { return pin != 0; })),
@@ -492,7 +511,12 @@ void TFitter::Build(const TAttempt& attempt, TFitResult& result) const {
                                                          : !registered;
       set(device_.ac1Base + block.olmc, ac1);
     }
-    if (output < 0) continue; // unused or an input: every row 0, the pin not driven
+    if (output < 0) {
+      // Unused or an input: every row 0, the pin not driven; a 22V10's
+      // combinational form reads the pin back, not the register.
+      if (!V8()) set(device_.s0s1Base + 2 * block.olmc + 1, true);
+      continue;
+    }
     const TCovered& covered = covered_[static_cast<std::size_t>(output)];
     if (V8()) {
       set(device_.xorBase + block.olmc, covered.activeHigh);

@@ -32,7 +32,7 @@ struct TFitOptions {
   bool promLayout = false;
   std::string fromPart;              // PAL->GAL: the input map's part where QF leaves a choice
   std::optional<TMode> mode;         // a mode asked for; none: the least the outputs need
-  int threads = 0;                   // outputs minimised at once; 0: the machine's cores
+  int threads = 0;                   // outputs minimised at once; 0: the machine's cores when it pays
   const std::atomic<bool>* cancel = nullptr; // polled; true gives a fit of correct, maybe larger covers
 };
 

@@ -104,7 +104,7 @@ struct TDevice {
 // The layout of device in mode, or null when the device has no such mode.
 [[nodiscard]] const TLayout* LayoutOf(const TDevice& device, TMode mode);
 
-// "simples", "complexo", "registrado", "fixo", "22V10".
+// "simples", "complexo", "registrado", "fixo", "configurável por saída" (22V10).
 [[nodiscard]] std::string_view ModeName(TMode mode);
 
 // ---- A JEDEC file -----------------------------------------------------------

@@ -158,7 +158,8 @@ TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressP
   };
   for (const auto& o : decoded.outputs)
     if (o.registered) {
-      r.fault = pinName(o.pin) + " é registrado: a imagem de uma PROM só dá a lógica combinacional";
+      r.fault = pinName(o.pin) + " é registrado: a imagem de uma PROM só dá a lógica combinacional (o fonte que "
+                "equations escreve, logic lê como uma PROM ao lado de um registrador)";
       return r;
     }
   const auto& pins = decoded.pins;
