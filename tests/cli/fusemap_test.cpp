@@ -76,6 +76,20 @@ TEST_F(FusemapCliTest, NamesChooseTheLinesOfTheImage) {
   EXPECT_NE(bad.err.find("NOPE não é o nome de um pino"), std::string::npos) << bad.err;
 }
 
+TEST_F(FusemapCliTest, OptionsThatDoNotApplyAreRefusedNotDropped) {
+  WriteAll(Path("a.jed"), Map16V8());
+  WriteAll(Path("a.bin"), std::string(8, '\0'));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"equations", "a.jed", "-f", "pla"}, {"equations", "a.jed", "--device", "82S129"},
+        {"logic", "a.jed", "--fill", "00", "-o", "x.bin"}, {"equations", "a.bin", "--part", "GAL16V8"},
+        {"info", "a.bin", "--part", "GAL16V8"}}) {
+    TRun run = Run(args);
+    EXPECT_EQ(run.code, 2) << args[0] << " " << args[2] << ": " << run.err;
+    EXPECT_NE(run.err.find("vale"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
+}
+
 TEST_F(FusemapCliTest, APal2048MapAsksWhichPart) {
   WriteAll(Path("p.jed"), "\x02x*QF2048*F0*\x03");
   TRun run = Run({"info", "p.jed"});
