@@ -63,6 +63,19 @@ TEST_F(FusemapCliTest, LogicGivesTheImageAndEquationsReadBackToIt) {
   }
 }
 
+TEST_F(FusemapCliTest, EquationsNamesRenameInputsAndOutputsInPinOrder) {
+  WriteAll(Path("a.jed"), Map16V8());
+  WriteAll(Path("names.txt"), "ADDRESS S E X\nDATA LO HI\n");
+  TRun eq = Run({"equations", "a.jed", "--names", "names.txt"});
+  ASSERT_EQ(eq.code, 0) << eq.err;
+  EXPECT_NE(eq.out.find("NC S E X NC NC NC NC NC GND\nNC NC NC NC NC NC NC LO HI VCC\n"), std::string::npos) << eq.out;
+  EXPECT_NE(eq.out.find("HI = S * /E\n"), std::string::npos) << eq.out;
+  WriteAll(Path("n.pld"), eq.out);
+  TRun back = Run({"logic", "n.pld", "--fill", "00", "-o", "n.bin"});
+  ASSERT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(Hex(ReadAll(Path("n.bin"))), Hex(kImage));
+}
+
 TEST_F(FusemapCliTest, NamesChooseTheLinesOfTheImage) {
   WriteAll(Path("a.jed"), Map16V8());
   WriteAll(Path("lines.txt"), "ADDRESS EN SEL I4\nDATA ROMCS\n");
