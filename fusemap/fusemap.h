@@ -104,6 +104,9 @@ struct TDevice {
 // The layout of device in mode, or null when the device has no such mode.
 [[nodiscard]] const TLayout* LayoutOf(const TDevice& device, TMode mode);
 
+// The pin whose signal feeds column (its true column or the complement), 0 for none.
+[[nodiscard]] int PinOfColumn(const TLayout& layout, int column);
+
 // "simples", "complexo", "registrado", "fixo", "configurável por saída" (22V10).
 [[nodiscard]] std::string_view ModeName(TMode mode);
 

@@ -237,6 +237,16 @@ TEST(Devices, NamesAliasesAndSuffixes) {
   EXPECT_EQ(FindDevice("82S129"), nullptr);
 }
 
+TEST(Devices, ColumnsBelongToThePinsOfTheirMode) {
+  const TDevice& gal = *FindDevice("GAL16V8");
+  // Column 6 and 7: pin 19 in simple mode, pin 18 in complex and registered mode.
+  EXPECT_EQ(PinOfColumn(*LayoutOf(gal, TMode::mdSimple), 7), 19);
+  EXPECT_EQ(PinOfColumn(*LayoutOf(gal, TMode::mdComplex), 6), 18);
+  EXPECT_EQ(PinOfColumn(*LayoutOf(gal, TMode::mdRegistered), 2), 19);
+  EXPECT_EQ(PinOfColumn(*LayoutOf(*FindDevice("GAL22V10"), TMode::mdV10), 43), 13);
+  EXPECT_EQ(LayoutOf(*FindDevice("PAL16L8"), TMode::mdSimple), nullptr);
+}
+
 TFuseMap Blank(int fuses, int fill = 0) {
   TFuseMap m;
   m.fuses.assign(static_cast<std::size_t>(fuses), static_cast<std::uint8_t>(fill));
