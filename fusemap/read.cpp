@@ -75,7 +75,8 @@ public:
         Fail(at, std::string("campo ") + text_[at] + " sem '*' no fim: arquivo truncado");
         return Failed();
       }
-      if (!Field(at, text_.substr(at, fieldEnd - at))) return Failed();
+      // "**": an empty field, as some writers end the last one.
+      if (fieldEnd > at && !Field(at, text_.substr(at, fieldEnd - at))) return Failed();
       at = fieldEnd + 1;
     }
     if (!map().etx && map().stx) NoteWhole("sem ETX no fim: o arquivo pode estar truncado");

@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         TQuirk{"RowsSplitFiveDigitAddresses", "\x02t*QF16*F0*L00000 01011001*\nL00008 1111*\nC00A9*\x03", "0101100111110000"},
         TQuirk{"QFieldsInAnyOrder", "\x02t*QP20* QV8* QF16*\nF1*L0 0101100111110000*C00A9*\x03", "0101100111110000"},
         // Without QF the count runs to the last L address; F1 fills what no L gives.
+        // As GALasm writes: a '*' starting each line, lower-case hex, an empty last field.
+        TQuirk{"StarsStartingLines", "\x02\nGAL16V8\n\n*QP20\n*QF16\n*G0\n*F0\n*L0000 0101100111110000\n*C00a9\n**\n\x03", "0101100111110000"},
         TQuirk{"NoQfDefaultOne", "\x02t*F1*L0 01011001*L12 0000*C00A9*\x03", "0101100111110000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -123,6 +125,7 @@ TEST(Checksums, RightRightOnceCrLfIsLfOrWrongWithBothValues) {
   EXPECT_TRUE(HasNote(wrong, "o arquivo diz 1234"));
 
   EXPECT_EQ(ReadJedec(kLf + "0000").map.transmission.state, TChecksumState::csDisabled);
+  EXPECT_EQ(ReadJedec(kLf + "098e").map.transmission.state, TChecksumState::csRight); // lower case
 }
 
 struct TDamage {
