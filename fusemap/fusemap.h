@@ -202,6 +202,11 @@ struct TWriteOptions {
 [[nodiscard]] std::string WriteJedec(std::span<const std::uint8_t> fuses, const TDevice& device,
                                      const TWriteOptions& options);
 
+// The signature fuses of device set to text's first 8 bytes (the rest 0),
+// each byte's most significant bit first; false, nothing changed, when the
+// device has no signature or text is longer than 8.
+bool SetSignature(std::span<std::uint8_t> fuses, const TDevice& device, std::string_view text);
+
 // ---- Decoding ---------------------------------------------------------------
 
 struct TDeviceChoice {

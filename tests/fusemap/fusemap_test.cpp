@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         TQuirk{"KField", "\x02t*QF16*F0*K0 59f0*C00A9*\x03", "0101100111110000"},
         TQuirk{"TabsAsDelimiters", "\x02t*\tQF16*\tF0*\tL0000\t01011001\t11110000*\tC00A9*\x03", "0101100111110000"},
         TQuirk{"RowsSplitFiveDigitAddresses", "\x02t*QF16*F0*L00000 01011001*\nL00008 1111*\nC00A9*\x03", "0101100111110000"},
+        // As National's EQN2JED writes: one L field, a row a line.
+        TQuirk{"OneLFieldARowALine", "\x02t*QF16*F0*L0000\r\n01011001\r\n11110000\r\n*C00A9*\x03", "0101100111110000"},
         TQuirk{"QFieldsInAnyOrder", "\x02t*QP20* QV8* QF16*\nF1*L0 0101100111110000*C00A9*\x03", "0101100111110000"},
         // Without QF the count runs to the last L address; F1 fills what no L gives.
         // As GALasm writes: a '*' starting each line, lower-case hex, an empty last field.
@@ -381,6 +383,18 @@ TEST(Decode, SignatureMostSignificantBitFirst) {
   TDecodeResult r = Decode(m, *FindDevice("GAL16V8"));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.decoded.signature, "Ab");
+}
+
+TEST(Writer, SignatureSetIsTheOneDecoded) {
+  TFuseMap m = V10(true);
+  const TDevice& gal = *FindDevice("GAL22V10");
+  ASSERT_TRUE(SetSignature(m.fuses, gal, "RAMDEC1"));
+  // 'R' = 0x52 = 01010010 from fuse 5828.
+  EXPECT_EQ(std::vector<std::uint8_t>(m.fuses.begin() + 5828, m.fuses.begin() + 5836), Bits("01010010"));
+  EXPECT_EQ(Decode(m, gal).decoded.signature, "RAMDEC1");
+  EXPECT_FALSE(SetSignature(m.fuses, gal, "NINE CHAR"));
+  TFuseMap pal = Blank(5828);
+  EXPECT_FALSE(SetSignature(pal.fuses, *FindDevice("PALCE22V10"), "X"));
 }
 
 TEST(Decode, PinNamesFromNotePinsAndUnusableOnesLeft) {
