@@ -410,10 +410,11 @@ private:
       }
     }
     t.computed = static_cast<std::uint16_t>(sum);
-    if (t.stated == 0) {
-      t.state = TChecksumState::csDisabled;
-    } else if (t.stated == t.computed) {
+    // 0000 switches the check off, unless it is the sum itself (one text in 65536).
+    if (t.stated == t.computed) {
       t.state = TChecksumState::csRight;
+    } else if (t.stated == 0) {
+      t.state = TChecksumState::csDisabled;
     } else if (crlf > 0 && t.stated == static_cast<std::uint16_t>(sum - 13 * crlf)) {
       t.state = TChecksumState::csRightAsLf;
       NoteWhole("soma de transmissão certa se CR LF for lido como LF (o arquivo teve as quebras de linha trocadas)");

@@ -128,6 +128,13 @@ TEST(Checksums, RightRightOnceCrLfIsLfOrWrongWithBothValues) {
 
   EXPECT_EQ(ReadJedec(kLf + "0000").map.transmission.state, TChecksumState::csDisabled);
   EXPECT_EQ(ReadJedec(kLf + "098e").map.transmission.state, TChecksumState::csRight); // lower case
+  // A text whose characters sum to 0x10000: its checksum is 0000, and right, not "off".
+  std::string zero = "\x02t*QF16*F0*L0 0101100111110000*N ";
+  auto sum = [](const std::string& t) { unsigned n = 0; for (char c : t) n += static_cast<unsigned char>(c); return n; };
+  while (sum(zero) + '*' + 3 + 'z' <= 0x10000) zero += 'z';
+  zero += std::string(1, static_cast<char>(0x10000 - sum(zero) - '*' - 3)) + "*\x03";
+  ASSERT_EQ(sum(zero) % 0x10000, 0u);
+  EXPECT_EQ(ReadJedec(zero + "0000").map.transmission.state, TChecksumState::csRight);
 }
 
 struct TDamage {
