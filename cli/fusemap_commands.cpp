@@ -139,7 +139,7 @@ bool JedecName(const std::string& name) {
   if (name.size() < 4) return false;
   std::string suffix = name.substr(name.size() - 4);
   for (auto& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return suffix == ".jed";
+  return suffix == ".jed" || suffix == ".gdj"; // .GDJ: National's EQN2JED
 }
 
 int RunJedecInfo(const std::string& file, const std::string& part) {

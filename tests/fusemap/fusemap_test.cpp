@@ -203,10 +203,7 @@ std::vector<std::uint8_t> Pattern(const TDevice& d) {
 
 bool HaveJedutil() { return std::system("jedutil -viewlist > /dev/null 2>&1") == 0; }
 
-TEST(Writer, EveryDeviceReadsBackWithRightChecksumsAndJedutilTakesIt) {
-  const bool jedutil = HaveJedutil();
-  auto dir = std::filesystem::temp_directory_path() / ("prombin_fusemap_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+TEST(Writer, EveryDeviceReadsBackWithRightChecksums) {
   for (const TDevice& d : Devices()) {
     SCOPED_TRACE(std::string(d.name));
     auto fuses = Pattern(d);
@@ -222,11 +219,20 @@ TEST(Writer, EveryDeviceReadsBackWithRightChecksumsAndJedutilTakesIt) {
     EXPECT_EQ(r.map.transmission.state, TChecksumState::csRight);
     EXPECT_EQ(r.map.pinNames.size(), 2u);
     for (char c : r.map.fuseChecksum.text + r.map.transmission.text) EXPECT_FALSE(std::islower(static_cast<unsigned char>(c)));
-    ASSERT_NE(ChooseDevice(r.map, "").device, nullptr);
-    if (!jedutil) continue;
+    EXPECT_EQ(ChooseDevice(r.map, d.name).device, &d);
+  }
+}
+
+TEST(Writer, JedutilTakesEveryDevicesFile) {
+  if (!HaveJedutil()) GTEST_SKIP() << "jedutil (Debian mame-tools) is not installed";
+  auto dir = std::filesystem::temp_directory_path() /
+             ("prombin_fusemap_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  for (const TDevice& d : Devices()) {
+    SCOPED_TRACE(std::string(d.name));
     // jedutil checks upper-case checksums: a wrong one is "Bad ... checksum".
     auto path = dir / (std::string(d.name) + ".jed");
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(path, std::ios::binary) << WriteJedec(Pattern(d), d, {});
     std::string command = "jedutil -view " + path.string() + " " + std::string(d.name) + " > " + (dir / "out.txt").string() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream out(dir / "out.txt");
