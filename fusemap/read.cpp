@@ -210,13 +210,17 @@ private:
     return true;
   }
 
+  // fuses_ and given_ hold at least size fuses (growing by doubling).
+  void Room(std::size_t size) {
+    if (size <= fuses_.size()) return;
+    fuses_.resize(std::max(size, fuses_.size() * 2), 0);
+    given_.resize(fuses_.size(), 0);
+  }
+
   bool Set(std::size_t offset, long long fuse, std::uint8_t value) {
     if (fuse >= kMaxFuses) return Fail(offset, "fusível " + std::to_string(fuse) + " além do maior aceito (" + std::to_string(kMaxFuses - 1) + ")");
     auto n = static_cast<std::size_t>(fuse);
-    if (n >= fuses_.size()) {
-      fuses_.resize(std::max(n + 1, fuses_.size() * 2), 0);
-      given_.resize(fuses_.size(), 0);
-    }
+    Room(n + 1);
     if (given_[n] && fuses_[n] != value && ++twice_ <= 5) Note(offset, "fusível " + std::to_string(fuse) + " dado duas vezes com valores diferentes (vale o último)");
     fuses_[n] = value;
     given_[n] = 1;
@@ -231,15 +235,34 @@ private:
     if (at < field.size() && !Delimiter(field[at]) && field[at] != '0' && field[at] != '1') {
       return Fail(offset, std::string("campo L: caractere '") + field[at] + "' no endereço");
     }
-    bool any = false;
+    // Checked and counted first, so the fuses go in by a tight loop (a map's whole text is L fields).
+    long long count = 0;
+    for (std::size_t i = at; i < field.size(); ++i) {
+      char c = field[i];
+      if (c == '0' || c == '1') ++count;
+      else if (!Delimiter(c)) return Fail(offset, std::string("campo L") + std::to_string(fuse) + ": caractere '" + c + "' entre os fusíveis");
+    }
+    if (count == 0) {
+      Note(offset, "campo L" + std::to_string(fuse) + " sem fusíveis");
+      return true;
+    }
+    if (fuse + count > kMaxFuses) {
+      return Fail(offset, "fusível " + std::to_string(fuse + count - 1) + " além do maior aceito (" +
+                              std::to_string(kMaxFuses - 1) + ")");
+    }
+    Room(static_cast<std::size_t>(fuse + count));
+    auto n = static_cast<std::size_t>(fuse);
     for (; at < field.size(); ++at) {
       char c = field[at];
-      if (Delimiter(c)) continue;
-      if (c != '0' && c != '1') return Fail(offset, std::string("campo L") + std::to_string(fuse) + ": caractere '" + c + "' entre os fusíveis");
-      if (!Set(offset, fuse++, static_cast<std::uint8_t>(c - '0'))) return false;
-      any = true;
+      if (c != '0' && c != '1') continue;
+      auto v = static_cast<std::uint8_t>(c - '0');
+      if (given_[n] && fuses_[n] != v && ++twice_ <= 5)
+        Note(offset, "fusível " + std::to_string(n) + " dado duas vezes com valores diferentes (vale o último)");
+      fuses_[n] = v;
+      given_[n] = 1;
+      ++n;
     }
-    if (!any) Note(offset, "campo L" + std::to_string(fuse) + " sem fusíveis");
+    last_ = std::max(last_, fuse + count);
     return true;
   }
 
