@@ -132,6 +132,9 @@ struct TInfoCommand {
     if (std::string error = FormatFrom(from, format); !error.empty()) return UsageFailure(error);
     std::vector<TImageInput> inputs;
     for (const std::string& name : files) inputs.push_back({name, format, {}, {}});
+    if (!part.empty() && std::none_of(files.begin(), files.end(), JedecName)) {
+      return UsageFailure("--part vale para um mapa .jed, e nenhum ARQUIVO é um");
+    }
     return RunInfo(inputs, part);
   }
 };
