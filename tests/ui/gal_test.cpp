@@ -192,6 +192,26 @@ TEST_F(GalTest, TheChooserTakesAPartByAnyNameAndTheGridFollowsIt) {
   EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("GAL desconhecido: 27C256."))) << dialogs.messages[0].toStdString();
 }
 
+// Ten outputs: more than a PROM's byte (the editor's own reading lists that
+// as a fault), all ten in a GAL22V10.
+TEST_F(GalTest, TenOutputsFitAGal22V10ThoughAPromTakesEight) {
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  window->Gal()->ChoosePart(QStringLiteral("GAL22V10"));
+  TGalPanel* gal = Fitted(window, "GAL22V10\nTEN\n\n"
+                                  "NC A  B  C  D  NC NC NC NC NC NC GND\n"
+                                  "NC O0 O1 O2 O3 O4 O5 O6 O7 O8 O9 VCC\n\n"
+                                  "O0 = A\nO1 = B\nO2 = C\nO3 = D\nO4 = A * B\nO5 = B * C\n"
+                                  "O6 = C * D\nO7 = A + D\nO8 = /A\nO9 = /B\n\nDESCRIPTION\n");
+  ASSERT_EQ(gal->Message(), QString()) << gal->Notes().toStdString();
+  ASSERT_EQ(gal->Report()->rowCount(), 10);
+  // Pins as the source numbers them, highest first: O9 on 23 (8 terms) ... O0 on 14.
+  EXPECT_EQ(ReportRow(gal, 0).mid(0, 3), (QStringList{"23", "O9", "1 de 8"}));
+  EXPECT_EQ(ReportRow(gal, 4).mid(0, 3), (QStringList{"19", "O5", "1 de 16"}));
+  EXPECT_EQ(ReportRow(gal, 9).mid(0, 3), (QStringList{"14", "O0", "1 de 8"}));
+  EXPECT_TRUE(gal->Summary().startsWith(QStringLiteral("GAL22V10: 10 saídas, 10 de 120 termos"))) << gal->Summary().toStdString();
+}
+
 // What does not fit says so per pin, and leaves no map to export.
 TEST_F(GalTest, ADesignThatDoesNotFitNamesThePinAndWritesNothing) {
   TLogicWindow* window = OpenLogic();

@@ -553,7 +553,13 @@ bool TLogicWindow::OpenPath(const QString& path) {
 // The equations of a .jed into the editor (one undo step there), its image
 // into the list (one undo step of the list), as Equations and Apply would.
 bool TLogicWindow::OpenJedecFile(const QString& path) {
-  if (running_ || !workbench_) return false;
+  if (!workbench_) return false;
+  if (running_) {
+    dialogs_.ShowMessage(QStringLiteral("As equações da lista estão sendo escritas no editor; "
+                                        "espere que terminem, ou pare-as com Esc, e abra o "
+                                        "mapa de novo."));
+    return false;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     dialogs_.ShowMessage(QStringLiteral("Não foi possível abrir o arquivo %1.").arg(ShownPath(path)));
