@@ -293,6 +293,7 @@ TEST_F(GalTest, OpeningAJedPutsItsEquationsInTheEditorAndItsImageInTheList) {
   ASSERT_TRUE(window);
   const QString path = folder.File("mao.jed");
   prombin::test::WriteAll(folder.path() / "mao.jed", HandMap(true));
+  prombin::test::WriteAll(folder.path() / "mao.jed.copy", HandMap(true));
   const int undoBefore = form.Workbench().UndoStack()->count();
   ASSERT_TRUE(window->OpenPath(path));
   // The wrong checksum is told, not a reason to refuse the file.
@@ -310,6 +311,10 @@ TEST_F(GalTest, OpeningAJedPutsItsEquationsInTheEditorAndItsImageInTheList) {
   EXPECT_EQ(window->DataNames().value(0), "Y") << source.toStdString();
   EXPECT_EQ(window->Gal()->Part(), "GAL16V8");
   EXPECT_TRUE(window->isWindowModified()); // the equations are in no file yet
+  // Saving asks for a new name: the source never goes over the .jed.
+  window->Save();
+  EXPECT_EQ(dialogs.proposedNames, QStringList{"mao.pld"});
+  EXPECT_EQ(ReadBytes(folder.path() / "mao.jed"), ReadBytes(folder.path() / "mao.jed.copy"));
 }
 
 } // namespace
