@@ -46,6 +46,7 @@ int Load(const std::string& file, const std::string& part, const std::vector<std
     return ecFaultyInput;
   }
   fusemap::TDeviceChoice choice = fusemap::ChooseDevice(read.map, part);
+  if (!choice.note.empty()) Complain(file + ": nota: " + choice.note);
   if (choice.device == nullptr) {
     Complain(file + ": " + choice.fault);
     return ecUsage;
