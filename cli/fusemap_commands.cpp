@@ -34,8 +34,10 @@ struct TLoaded {
   fusemap::TDecoded decoded;
 };
 
+// undecoded, when given, takes a decoding fault (the map and its part still
+// loaded) in place of the complaint.
 int Load(const std::string& file, const std::string& part, const std::vector<std::string>* names,
-         TLoaded& loaded) {
+         TLoaded& loaded, std::string* undecoded = nullptr) {
   TBinImage bytes;
   if (!ReadInput(file, bytes)) return ecFaultyInput;
   fusemap::TReadResult read =
@@ -46,11 +48,18 @@ int Load(const std::string& file, const std::string& part, const std::vector<std
     return ecFaultyInput;
   }
   fusemap::TDeviceChoice choice = fusemap::ChooseDevice(read.map, part);
+  if (!choice.note.empty()) Complain(file + ": nota: " + choice.note);
   if (choice.device == nullptr) {
     Complain(file + ": " + choice.fault);
     return ecUsage;
   }
   fusemap::TDecodeResult decoded = fusemap::Decode(read.map, *choice.device, names);
+  if (!decoded.ok && undecoded != nullptr) {
+    *undecoded = decoded.fault;
+    loaded.map = std::move(read.map);
+    loaded.decoded.device = choice.device;
+    return ecWritten;
+  }
   if (!decoded.ok) {
     Complain(file + ": " + decoded.fault);
     return ecFaultyInput;
@@ -144,16 +153,18 @@ bool JedecName(const std::string& name) {
 
 int RunJedecInfo(const std::string& file, const std::string& part) {
   TLoaded l;
-  if (const int code = Load(file, part, nullptr, l); code != ecWritten) return code;
+  std::string undecoded; // the file's facts are shown even so
+  if (const int code = Load(file, part, nullptr, l, &undecoded); code != ecWritten) return code;
   const auto& d = l.decoded;
   const auto& m = l.map;
-  std::string t = file + ": " + std::string(d.device->name) + ", modo " + std::string(fusemap::ModeName(d.mode)) + ", " +
-                  std::to_string(m.fuses.size()) + " fusíveis" + (m.qf ? "" : " (sem QF)") + "\n";
+  const std::string mode = undecoded.empty() ? ", modo " + std::string(fusemap::ModeName(d.mode)) : "";
+  std::string t = file + ": " + std::string(d.device->name) + mode + ", " + std::to_string(m.fuses.size()) +
+                  " fusíveis" + (m.qf ? "" : " (sem QF)") + "\n";
   t += "  soma dos fusíveis: " +
        (m.fuseChecksum.state == fusemap::TChecksumState::csAbsent ? "não dada (calculada " + Hex4(m.fuseChecksum.computed) + ")"
                                                                    : ChecksumText(m.fuseChecksum)) + "\n";
   t += "  soma de transmissão: " + ChecksumText(m.transmission) + "\n";
-  if (d.device->signatureBase >= 0) t += "  assinatura: \"" + d.signature + "\"\n";
+  if (d.device->signatureBase >= 0 && undecoded.empty()) t += "  assinatura: \"" + d.signature + "\"\n";
   t += std::string("  segurança: ") + (m.security ? (*m.security ? "G1 (ligada)" : "G0") : "não dada") + "\n";
   if (!m.vectors.empty()) t += "  vetores: " + std::to_string(m.vectors.size() + m.vectorsDropped) + "\n";
   // The file's own notes (NOTE PINS is the pins' names below).
@@ -169,7 +180,10 @@ int RunJedecInfo(const std::string& file, const std::string& part) {
     std::string name = p.name.empty() ? "" : p.name + ": ";
     t += head + name + RoleText(p) + "\n";
   }
-  return Print(t);
+  if (const int code = Print(t); code != ecWritten) return code;
+  if (undecoded.empty()) return ecWritten;
+  Complain(file + ": " + undecoded);
+  return ecFaultyInput;
 }
 
 int RunJedecEquations(const std::string& file, const std::string& part, const std::string& style,

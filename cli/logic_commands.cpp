@@ -451,9 +451,10 @@ struct TEquationsCommand {
   TEquationsRequest request;
 
   int Run() {
-    if (JedecName(request.input.name)) {
-      if (!device.empty() || !from.empty() || !dontCare.empty() || format != "eqn") {
-        return UsageFailure("--device, --from, --dont-care e -f não valem para um mapa .jed (a peça é --part)");
+    // --from reads a .jed as what it names.
+    if (from.empty() && JedecName(request.input.name)) {
+      if (!device.empty() || !dontCare.empty() || format != "eqn") {
+        return UsageFailure("--device, --dont-care e -f não valem para um mapa .jed (a peça é --part)");
       }
       return RunJedecEquations(request.input.name, part, style, request.names);
     }

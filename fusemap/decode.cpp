@@ -69,6 +69,12 @@ TDeviceChoice ChooseDevice(const TFuseMap& map, std::string_view part) {
       }
   }
   auto candidates = DevicesWithFuses(count);
+  if (!map.device.empty()) {
+    if (const TDevice* named = FindDevice(map.device); named != nullptr && named->fuses != count) {
+      choice.note = "o cabeçalho diz " + map.device + ", de " + std::to_string(named->fuses) + " fusíveis; o mapa tem " +
+                    std::to_string(count);
+    }
+  }
   if (candidates.size() == 1) {
     choice.device = candidates.front();
   } else if (candidates.empty()) {
@@ -152,10 +158,7 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
   CheckColumns(device, *layout, out.notes);
 
   std::vector<bool> columnUsed(static_cast<std::size_t>(device.pins) + 1, false);
-  auto readRow = [&](int row, TTerm& term) {
-    bool can = RowTerm(map.fuses, device, *layout, row, term);
-    return can;
-  };
+  auto readRow = [&](int row, TTerm& term) { return RowTerm(map.fuses, device, *layout, row, term); };
   auto enabled = [&](int row) { return device.ptBase < 0 || Fuse(map, device.ptBase + row); };
 
   // Per pin: its column carries NOT the pin (a registered, active-high 22V10 output: /Q).
@@ -165,7 +168,6 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     std::vector<TTerm> terms;
     std::optional<TTerm> enable;
     bool enableNever = false;
-    bool live = false;
   };
   std::vector<TRaw> raws;
   for (const auto& block : layout->blocks) {
@@ -183,7 +185,7 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
         if (!ac1) out.notes.push_back({0, 0, "pino " + std::to_string(block.pin) + ": AC1=0 no modo complexo, lido como saída tri-state"});
       }
     } else if (device.family == TFamily::fmPal) {
-      o.activeHigh = false;
+      o.activeHigh = false; // the L and R parts' outputs invert (jedutil: "Active low" on every one)
     } else {
       o.activeHigh = Fuse(map, device.s0s1Base + 2 * block.olmc);
       o.registered = !Fuse(map, device.s0s1Base + 2 * block.olmc + 1);

@@ -212,6 +212,7 @@ bool SetSignature(std::span<std::uint8_t> fuses, const TDevice& device, std::str
 struct TDeviceChoice {
   const TDevice* device = nullptr;
   std::string fault; // when null, e.g. "QF2048 serve a PAL16L8, PAL16R4, ...: diga qual com --part"
+  std::string note;  // the header names a part of another size (the map read by its size)
 };
 
 // The device of map: part when given (its fuse count must be the map's), else

@@ -103,6 +103,15 @@ TEST_F(FusemapCliTest, OptionsThatDoNotApplyAreRefusedNotDropped) {
   EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
 }
 
+TEST_F(FusemapCliTest, InfoOfAMapWithNoModeStillTellsItsFacts) {
+  // GAL16V8 with SYN (2192) and AC0 (2193) both 0.
+  WriteAll(Path("z.jed"), "\x02x*QF2194*F0*C0000*\x03");
+  TRun run = Run({"info", "z.jed"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("z.jed: GAL16V8, 2194 fusíveis\n  soma dos fusíveis: 0000 certa\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("z.jed: modo inválido: SYN=0 e AC0=0"), std::string::npos) << run.err;
+}
+
 TEST_F(FusemapCliTest, APal2048MapAsksWhichPart) {
   WriteAll(Path("p.jed"), "\x02x*QF2048*F0*\x03");
   TRun run = Run({"info", "p.jed"});

@@ -283,6 +283,11 @@ TEST(Devices, ChosenByPartHeaderOrCountAndAskedWhereTheCountLeavesAChoice) {
   EXPECT_EQ(ChooseDevice(Blank(5828), "ATF22V10C").device->name, "PALCE22V10");
   EXPECT_EQ(ChooseDevice(Blank(5892), "ATF22V10C").device->name, "GAL22V10");
   EXPECT_NE(ChooseDevice(Blank(100), "").fault.find("nenhuma peça"), std::string::npos);
+  TFuseMap mislabelled = Blank(2194);
+  mislabelled.device = "GAL22V10";
+  TDeviceChoice chosen = ChooseDevice(mislabelled, "");
+  EXPECT_EQ(chosen.device->name, "GAL16V8");
+  EXPECT_EQ(chosen.note, "o cabeçalho diz GAL22V10, de 5892 fusíveis; o mapa tem 2194");
 }
 
 // GAL16V8 simple: SYN (2192) = 1, AC0 (2193) = 0, PT 2128..2191 = 1; pin 19 is
