@@ -26,6 +26,9 @@ std::string Map22V10() {
       f[static_cast<std::size_t>(r * 44 + column)] = 0;
     }
   for (int k = 0; k < 10; ++k) f[static_cast<std::size_t>(5809 + 2 * k)] = k % 2;
+  // Every output enabled: its OE row intact.
+  for (const TBlock& b : d.layouts[0].blocks)
+    for (int c = 0; c < 44; ++c) f[static_cast<std::size_t>(b.firstRow * 44 + c)] = 1;
   return WriteJedec(f, d, {});
 }
 

@@ -60,7 +60,7 @@ int RunInfo(const std::vector<TImageInput>& inputs, const std::string& part) {
   int code = ecWritten;
   TBinImage bytes;
   for (const TImageInput& input : names) {
-    if (JedecName(input.name)) {
+    if (!input.from && JedecName(input.name)) { // --from reads a .jed as the image it says
       if (const int jed = RunJedecInfo(input.name, part); jed != ecWritten) code = jed;
       continue;
     }
@@ -132,6 +132,9 @@ struct TInfoCommand {
     if (std::string error = FormatFrom(from, format); !error.empty()) return UsageFailure(error);
     std::vector<TImageInput> inputs;
     for (const std::string& name : files) inputs.push_back({name, format, {}, {}});
+    if (!part.empty() && (format || std::none_of(files.begin(), files.end(), JedecName))) {
+      return UsageFailure("--part vale para um mapa .jed, e nenhum ARQUIVO é um");
+    }
     return RunInfo(inputs, part);
   }
 };

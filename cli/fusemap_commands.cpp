@@ -46,6 +46,7 @@ int Load(const std::string& file, const std::string& part, const std::vector<std
     return ecFaultyInput;
   }
   fusemap::TDeviceChoice choice = fusemap::ChooseDevice(read.map, part);
+  if (!choice.note.empty()) Complain(file + ": nota: " + choice.note);
   if (choice.device == nullptr) {
     Complain(file + ": " + choice.fault);
     return ecUsage;
@@ -139,7 +140,7 @@ bool JedecName(const std::string& name) {
   if (name.size() < 4) return false;
   std::string suffix = name.substr(name.size() - 4);
   for (auto& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return suffix == ".jed";
+  return suffix == ".jed" || suffix == ".gdj"; // .GDJ: National's EQN2JED
 }
 
 int RunJedecInfo(const std::string& file, const std::string& part) {
@@ -156,6 +157,13 @@ int RunJedecInfo(const std::string& file, const std::string& part) {
   if (d.device->signatureBase >= 0) t += "  assinatura: \"" + d.signature + "\"\n";
   t += std::string("  segurança: ") + (m.security ? (*m.security ? "G1 (ligada)" : "G0") : "não dada") + "\n";
   if (!m.vectors.empty()) t += "  vetores: " + std::to_string(m.vectors.size() + m.vectorsDropped) + "\n";
+  // The file's own notes (NOTE PINS is the pins' names below).
+  std::size_t shown = 0;
+  for (const auto& n : m.notes) {
+    if (n.rfind("NOTE PINS", 0) == 0 || n.rfind("N NOTE PINS", 0) == 0) continue;
+    if (++shown > 20) break;
+    t += "  nota do arquivo: " + n + "\n";
+  }
   for (const auto& p : d.pins) {
     char head[16];
     std::snprintf(head, sizeof head, "  pino %2d ", p.pin);

@@ -11,7 +11,7 @@
 
 namespace prombin::cli {
 
-// A name ending in .jed, any case.
+// A name ending in .jed (or EQN2JED's .gdj), any case.
 [[nodiscard]] bool JedecName(const std::string& name);
 
 // --part, for a .jed whose fuse count leaves a choice.

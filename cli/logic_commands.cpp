@@ -403,8 +403,12 @@ struct TLogicCommand {
       error = "a descrição e --names não podem vir ambas da entrada padrão";
     }
     if (error.empty() && JedecName(request.input)) {
+      if (request.device != nullptr || request.fill || request.listing) {
+        return UsageFailure("--device, --fill e --listing não valem para um mapa .jed (a peça é --part)");
+      }
       return RunJedecLogic(request.input, part, request.names, request.build);
     }
+    if (error.empty() && !part.empty()) error = "--part vale para um mapa .jed; a peça de uma PROM é --device";
     return error.empty() ? RunLogic(request) : UsageFailure(error);
   }
 };
@@ -447,7 +451,14 @@ struct TEquationsCommand {
   TEquationsRequest request;
 
   int Run() {
-    if (JedecName(request.input.name)) return RunJedecEquations(request.input.name, part, style, request.names);
+    // --from reads a .jed as what it names.
+    if (from.empty() && JedecName(request.input.name)) {
+      if (!device.empty() || !dontCare.empty() || format != "eqn") {
+        return UsageFailure("--device, --dont-care e -f não valem para um mapa .jed (a peça é --part)");
+      }
+      return RunJedecEquations(request.input.name, part, style, request.names);
+    }
+    if (!part.empty()) return UsageFailure("--part vale para um mapa .jed; a peça de uma PROM é --device");
     std::string error;
     if (from == "logic") request.logicText = true;
     else error = FormatFrom(from, request.input.from);

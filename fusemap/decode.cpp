@@ -69,6 +69,12 @@ TDeviceChoice ChooseDevice(const TFuseMap& map, std::string_view part) {
       }
   }
   auto candidates = DevicesWithFuses(count);
+  if (!map.device.empty()) {
+    if (const TDevice* named = FindDevice(map.device); named != nullptr && named->fuses != count) {
+      choice.note = "o cabeçalho diz " + map.device + ", de " + std::to_string(named->fuses) + " fusíveis; o mapa tem " +
+                    std::to_string(count);
+    }
+  }
   if (candidates.size() == 1) {
     choice.device = candidates.front();
   } else if (candidates.empty()) {

@@ -235,6 +235,14 @@ const TLayout* LayoutOf(const TDevice& device, TMode mode) {
   return nullptr;
 }
 
+int PinOfColumn(const TLayout& layout, int column) {
+  for (int pin = 1; pin <= kMaxPins; ++pin) {
+    int c = layout.column[static_cast<std::size_t>(pin)];
+    if (c >= 0 && (column == c || column == c + 1)) return pin;
+  }
+  return 0;
+}
+
 std::string_view ModeName(TMode mode) {
   switch (mode) {
   case TMode::mdFixed: return "fixo";

@@ -104,6 +104,9 @@ struct TDevice {
 // The layout of device in mode, or null when the device has no such mode.
 [[nodiscard]] const TLayout* LayoutOf(const TDevice& device, TMode mode);
 
+// The pin whose signal feeds column (its true column or the complement), 0 for none.
+[[nodiscard]] int PinOfColumn(const TLayout& layout, int column);
+
 // "simples", "complexo", "registrado", "fixo", "configurável por saída" (22V10).
 [[nodiscard]] std::string_view ModeName(TMode mode);
 
@@ -191,18 +194,25 @@ struct TWriteOptions {
   int rowLength = 0;                        // fuses per L line; 0: the device's columns
 };
 
-// The JEDEC text of fuses for device: STX, header ("Device: NAME"), QP, QF, F0,
-// the L rows (rows of all 0 left to F0), C, the N fields, V, G, ETX and the
-// transmission checksum, hex in upper case, lines ending in CR LF.
-// fuses must hold device.fuses fuses.
+// The JEDEC text of fuses for device: STX, the header and "Device: NAME", QP,
+// QF (QV with vectors), F0, G, NOTE PINS and the other N fields, the L rows
+// (array rows of all 0 left to F0; the architecture fuses always, a group a
+// line), C, the V fields, ETX and the transmission checksum; hex in upper
+// case, lines ending in CR LF. fuses must hold device.fuses fuses.
 [[nodiscard]] std::string WriteJedec(std::span<const std::uint8_t> fuses, const TDevice& device,
                                      const TWriteOptions& options);
+
+// The signature fuses of device set to text's first 8 bytes (the rest 0),
+// each byte's most significant bit first; false, nothing changed, when the
+// device has no signature or text is longer than 8.
+bool SetSignature(std::span<std::uint8_t> fuses, const TDevice& device, std::string_view text);
 
 // ---- Decoding ---------------------------------------------------------------
 
 struct TDeviceChoice {
   const TDevice* device = nullptr;
   std::string fault; // when null, e.g. "QF2048 serve a PAL16L8, PAL16R4, ...: diga qual com --part"
+  std::string note;  // the header names a part of another size (the map read by its size)
 };
 
 // The device of map: part when given (its fuse count must be the map's), else
@@ -301,12 +311,15 @@ struct TImageOfMap {
   logic::TChipShape shape;         // address lines = inputs, data bits = outputs (up to 8)
   std::vector<int> inputPins;      // address line i = inputPins[i]
   std::vector<int> outputPins;     // data bit b = outputPins[b]
-  std::string fault;               // e.g. "17 entradas: uma imagem de PROM endereça até 20" / registers
+  std::string fault;               // e.g. "21 entradas: uma imagem de PROM endereça até 20 ..."
   std::vector<std::string> notes;
 };
 
-// The image of a combinational map: inputs in pin order to A0.., outputs in
-// pin order to D0.. (or in the order of addressPins/dataPins when given).
+// The image of a combinational map: the pins its sums read, in pin order, to
+// A0.., its outputs in pin order to D0.. (or addressPins/dataPins in their
+// order). An output another reads is followed through; enables are no part of
+// an image (a note for each). A registered output, a loop, more than 20
+// inputs or 8 outputs: a fault with the numbers.
 [[nodiscard]] TImageOfMap ImageOfMap(const TDecoded& decoded,
                                      const std::vector<int>* addressPins = nullptr,
                                      const std::vector<int>* dataPins = nullptr);

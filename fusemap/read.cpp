@@ -75,7 +75,8 @@ public:
         Fail(at, std::string("campo ") + text_[at] + " sem '*' no fim: arquivo truncado");
         return Failed();
       }
-      if (!Field(at, text_.substr(at, fieldEnd - at))) return Failed();
+      // "**": an empty field, as some writers end the last one.
+      if (fieldEnd > at && !Field(at, text_.substr(at, fieldEnd - at))) return Failed();
       at = fieldEnd + 1;
     }
     if (!map().etx && map().stx) NoteWhole("sem ETX no fim: o arquivo pode estar truncado");
@@ -209,13 +210,17 @@ private:
     return true;
   }
 
+  // fuses_ and given_ hold at least size fuses (growing by doubling).
+  void Room(std::size_t size) {
+    if (size <= fuses_.size()) return;
+    fuses_.resize(std::max(size, fuses_.size() * 2), 0);
+    given_.resize(fuses_.size(), 0);
+  }
+
   bool Set(std::size_t offset, long long fuse, std::uint8_t value) {
     if (fuse >= kMaxFuses) return Fail(offset, "fusível " + std::to_string(fuse) + " além do maior aceito (" + std::to_string(kMaxFuses - 1) + ")");
     auto n = static_cast<std::size_t>(fuse);
-    if (n >= fuses_.size()) {
-      fuses_.resize(std::max(n + 1, fuses_.size() * 2), 0);
-      given_.resize(fuses_.size(), 0);
-    }
+    Room(n + 1);
     if (given_[n] && fuses_[n] != value && ++twice_ <= 5) Note(offset, "fusível " + std::to_string(fuse) + " dado duas vezes com valores diferentes (vale o último)");
     fuses_[n] = value;
     given_[n] = 1;
@@ -230,15 +235,34 @@ private:
     if (at < field.size() && !Delimiter(field[at]) && field[at] != '0' && field[at] != '1') {
       return Fail(offset, std::string("campo L: caractere '") + field[at] + "' no endereço");
     }
-    bool any = false;
+    // Checked and counted first, so the fuses go in by a tight loop (a map's whole text is L fields).
+    long long count = 0;
+    for (std::size_t i = at; i < field.size(); ++i) {
+      char c = field[i];
+      if (c == '0' || c == '1') ++count;
+      else if (!Delimiter(c)) return Fail(offset, std::string("campo L") + std::to_string(fuse) + ": caractere '" + c + "' entre os fusíveis");
+    }
+    if (count == 0) {
+      Note(offset, "campo L" + std::to_string(fuse) + " sem fusíveis");
+      return true;
+    }
+    if (fuse + count > kMaxFuses) {
+      return Fail(offset, "fusível " + std::to_string(fuse + count - 1) + " além do maior aceito (" +
+                              std::to_string(kMaxFuses - 1) + ")");
+    }
+    Room(static_cast<std::size_t>(fuse + count));
+    auto n = static_cast<std::size_t>(fuse);
     for (; at < field.size(); ++at) {
       char c = field[at];
-      if (Delimiter(c)) continue;
-      if (c != '0' && c != '1') return Fail(offset, std::string("campo L") + std::to_string(fuse) + ": caractere '" + c + "' entre os fusíveis");
-      if (!Set(offset, fuse++, static_cast<std::uint8_t>(c - '0'))) return false;
-      any = true;
+      if (c != '0' && c != '1') continue;
+      auto v = static_cast<std::uint8_t>(c - '0');
+      if (given_[n] && fuses_[n] != v && ++twice_ <= 5)
+        Note(offset, "fusível " + std::to_string(n) + " dado duas vezes com valores diferentes (vale o último)");
+      fuses_[n] = v;
+      given_[n] = 1;
+      ++n;
     }
-    if (!any) Note(offset, "campo L" + std::to_string(fuse) + " sem fusíveis");
+    last_ = std::max(last_, fuse + count);
     return true;
   }
 
@@ -409,10 +433,11 @@ private:
       }
     }
     t.computed = static_cast<std::uint16_t>(sum);
-    if (t.stated == 0) {
-      t.state = TChecksumState::csDisabled;
-    } else if (t.stated == t.computed) {
+    // 0000 switches the check off, unless it is the sum itself (one text in 65536).
+    if (t.stated == t.computed) {
       t.state = TChecksumState::csRight;
+    } else if (t.stated == 0) {
+      t.state = TChecksumState::csDisabled;
     } else if (crlf > 0 && t.stated == static_cast<std::uint16_t>(sum - 13 * crlf)) {
       t.state = TChecksumState::csRightAsLf;
       NoteWhole("soma de transmissão certa se CR LF for lido como LF (o arquivo teve as quebras de linha trocadas)");

@@ -29,7 +29,7 @@ std::string GalOf(const TDevice& d) {
 
 std::string CuplDevice(const TDevice& d) {
   std::string n(d.name);
-  if (d.family == TFamily::fmGal22V10) return "g22v10";
+  if (d.family == TFamily::fmGal22V10) return d.signatureBase >= 0 ? "g22v10" : "p22v10";
   std::string lower;
   for (char c : n) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (d.family == TFamily::fmGalV8) return "g" + lower.substr(3);

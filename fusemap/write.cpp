@@ -34,6 +34,18 @@ std::vector<std::pair<int, int>> ExtraGroups(const TDevice& d) {
 
 } // namespace
 
+bool SetSignature(std::span<std::uint8_t> fuses, const TDevice& device, std::string_view text) {
+  if (device.signatureBase < 0 || text.size() > 8 ||
+      fuses.size() < static_cast<std::size_t>(device.signatureBase + 64))
+    return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const auto byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+    for (std::size_t k = 0; k < 8; ++k)
+      fuses[static_cast<std::size_t>(device.signatureBase) + 8 * i + k] = static_cast<std::uint8_t>((byte >> (7 - k)) & 1);
+  }
+  return true;
+}
+
 std::string WriteJedec(std::span<const std::uint8_t> fuses, const TDevice& device, const TWriteOptions& options) {
   const char* eol = "\r\n";
   std::string t;

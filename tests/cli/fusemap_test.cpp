@@ -63,6 +63,19 @@ TEST_F(FusemapCliTest, LogicGivesTheImageAndEquationsReadBackToIt) {
   }
 }
 
+TEST_F(FusemapCliTest, EquationsNamesRenameInputsAndOutputsInPinOrder) {
+  WriteAll(Path("a.jed"), Map16V8());
+  WriteAll(Path("names.txt"), "ADDRESS S E X\nDATA LO HI\n");
+  TRun eq = Run({"equations", "a.jed", "--names", "names.txt"});
+  ASSERT_EQ(eq.code, 0) << eq.err;
+  EXPECT_NE(eq.out.find("NC S E X NC NC NC NC NC GND\nNC NC NC NC NC NC NC LO HI VCC\n"), std::string::npos) << eq.out;
+  EXPECT_NE(eq.out.find("HI = S * /E\n"), std::string::npos) << eq.out;
+  WriteAll(Path("n.pld"), eq.out);
+  TRun back = Run({"logic", "n.pld", "--fill", "00", "-o", "n.bin"});
+  ASSERT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(Hex(ReadAll(Path("n.bin"))), Hex(kImage));
+}
+
 TEST_F(FusemapCliTest, NamesChooseTheLinesOfTheImage) {
   WriteAll(Path("a.jed"), Map16V8());
   WriteAll(Path("lines.txt"), "ADDRESS EN SEL I4\nDATA ROMCS\n");
@@ -74,6 +87,20 @@ TEST_F(FusemapCliTest, NamesChooseTheLinesOfTheImage) {
   TRun bad = Run({"logic", "a.jed", "--names", "bad.txt", "-o", "b.bin"});
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("NOPE não é o nome de um pino"), std::string::npos) << bad.err;
+}
+
+TEST_F(FusemapCliTest, OptionsThatDoNotApplyAreRefusedNotDropped) {
+  WriteAll(Path("a.jed"), Map16V8());
+  WriteAll(Path("a.bin"), std::string(8, '\0'));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"equations", "a.jed", "-f", "pla"}, {"equations", "a.jed", "--device", "82S129"},
+        {"logic", "a.jed", "--fill", "00", "-o", "x.bin"}, {"equations", "a.bin", "--part", "GAL16V8"},
+        {"info", "a.bin", "--part", "GAL16V8"}}) {
+    TRun run = Run(args);
+    EXPECT_EQ(run.code, 2) << args[0] << " " << args[2] << ": " << run.err;
+    EXPECT_NE(run.err.find("vale"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
 }
 
 TEST_F(FusemapCliTest, APal2048MapAsksWhichPart) {

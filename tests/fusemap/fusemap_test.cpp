@@ -63,8 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         TQuirk{"KField", "\x02t*QF16*F0*K0 59f0*C00A9*\x03", "0101100111110000"},
         TQuirk{"TabsAsDelimiters", "\x02t*\tQF16*\tF0*\tL0000\t01011001\t11110000*\tC00A9*\x03", "0101100111110000"},
         TQuirk{"RowsSplitFiveDigitAddresses", "\x02t*QF16*F0*L00000 01011001*\nL00008 1111*\nC00A9*\x03", "0101100111110000"},
+        // As National's EQN2JED writes: one L field, a row a line.
+        TQuirk{"OneLFieldARowALine", "\x02t*QF16*F0*L0000\r\n01011001\r\n11110000\r\n*C00A9*\x03", "0101100111110000"},
         TQuirk{"QFieldsInAnyOrder", "\x02t*QP20* QV8* QF16*\nF1*L0 0101100111110000*C00A9*\x03", "0101100111110000"},
         // Without QF the count runs to the last L address; F1 fills what no L gives.
+        // As GALasm writes: a '*' starting each line, lower-case hex, an empty last field.
+        TQuirk{"StarsStartingLines", "\x02\nGAL16V8\n\n*QP20\n*QF16\n*G0\n*F0\n*L0000 0101100111110000\n*C00a9\n**\n\x03", "0101100111110000"},
         TQuirk{"NoQfDefaultOne", "\x02t*F1*L0 01011001*L12 0000*C00A9*\x03", "0101100111110000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -123,6 +127,14 @@ TEST(Checksums, RightRightOnceCrLfIsLfOrWrongWithBothValues) {
   EXPECT_TRUE(HasNote(wrong, "o arquivo diz 1234"));
 
   EXPECT_EQ(ReadJedec(kLf + "0000").map.transmission.state, TChecksumState::csDisabled);
+  EXPECT_EQ(ReadJedec(kLf + "098e").map.transmission.state, TChecksumState::csRight); // lower case
+  // A text whose characters sum to 0x10000: its checksum is 0000, and right, not "off".
+  std::string zero = "\x02t*QF16*F0*L0 0101100111110000*N ";
+  auto sum = [](const std::string& t) { unsigned n = 0; for (char c : t) n += static_cast<unsigned char>(c); return n; };
+  while (sum(zero) + '*' + 3 + 'z' <= 0x10000) zero += 'z';
+  zero += std::string(1, static_cast<char>(0x10000 - sum(zero) - '*' - 3)) + "*\x03";
+  ASSERT_EQ(sum(zero) % 0x10000, 0u);
+  EXPECT_EQ(ReadJedec(zero + "0000").map.transmission.state, TChecksumState::csRight);
 }
 
 struct TDamage {
@@ -191,10 +203,7 @@ std::vector<std::uint8_t> Pattern(const TDevice& d) {
 
 bool HaveJedutil() { return std::system("jedutil -viewlist > /dev/null 2>&1") == 0; }
 
-TEST(Writer, EveryDeviceReadsBackWithRightChecksumsAndJedutilTakesIt) {
-  const bool jedutil = HaveJedutil();
-  auto dir = std::filesystem::temp_directory_path() / ("prombin_fusemap_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+TEST(Writer, EveryDeviceReadsBackWithRightChecksums) {
   for (const TDevice& d : Devices()) {
     SCOPED_TRACE(std::string(d.name));
     auto fuses = Pattern(d);
@@ -210,11 +219,20 @@ TEST(Writer, EveryDeviceReadsBackWithRightChecksumsAndJedutilTakesIt) {
     EXPECT_EQ(r.map.transmission.state, TChecksumState::csRight);
     EXPECT_EQ(r.map.pinNames.size(), 2u);
     for (char c : r.map.fuseChecksum.text + r.map.transmission.text) EXPECT_FALSE(std::islower(static_cast<unsigned char>(c)));
-    ASSERT_NE(ChooseDevice(r.map, "").device, nullptr);
-    if (!jedutil) continue;
+    EXPECT_EQ(ChooseDevice(r.map, d.name).device, &d);
+  }
+}
+
+TEST(Writer, JedutilTakesEveryDevicesFile) {
+  if (!HaveJedutil()) GTEST_SKIP() << "jedutil (Debian mame-tools) is not installed";
+  auto dir = std::filesystem::temp_directory_path() /
+             ("prombin_fusemap_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  for (const TDevice& d : Devices()) {
+    SCOPED_TRACE(std::string(d.name));
     // jedutil checks upper-case checksums: a wrong one is "Bad ... checksum".
     auto path = dir / (std::string(d.name) + ".jed");
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(path, std::ios::binary) << WriteJedec(Pattern(d), d, {});
     std::string command = "jedutil -view " + path.string() + " " + std::string(d.name) + " > " + (dir / "out.txt").string() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream out(dir / "out.txt");
@@ -237,6 +255,16 @@ TEST(Devices, NamesAliasesAndSuffixes) {
   EXPECT_EQ(FindDevice("82S129"), nullptr);
 }
 
+TEST(Devices, ColumnsBelongToThePinsOfTheirMode) {
+  const TDevice& gal = *FindDevice("GAL16V8");
+  // Column 6 and 7: pin 19 in simple mode, pin 18 in complex and registered mode.
+  EXPECT_EQ(PinOfColumn(*LayoutOf(gal, TMode::mdSimple), 7), 19);
+  EXPECT_EQ(PinOfColumn(*LayoutOf(gal, TMode::mdComplex), 6), 18);
+  EXPECT_EQ(PinOfColumn(*LayoutOf(gal, TMode::mdRegistered), 2), 19);
+  EXPECT_EQ(PinOfColumn(*LayoutOf(*FindDevice("GAL22V10"), TMode::mdV10), 43), 13);
+  EXPECT_EQ(LayoutOf(*FindDevice("PAL16L8"), TMode::mdSimple), nullptr);
+}
+
 TFuseMap Blank(int fuses, int fill = 0) {
   TFuseMap m;
   m.fuses.assign(static_cast<std::size_t>(fuses), static_cast<std::uint8_t>(fill));
@@ -255,6 +283,11 @@ TEST(Devices, ChosenByPartHeaderOrCountAndAskedWhereTheCountLeavesAChoice) {
   EXPECT_EQ(ChooseDevice(Blank(5828), "ATF22V10C").device->name, "PALCE22V10");
   EXPECT_EQ(ChooseDevice(Blank(5892), "ATF22V10C").device->name, "GAL22V10");
   EXPECT_NE(ChooseDevice(Blank(100), "").fault.find("nenhuma peça"), std::string::npos);
+  TFuseMap mislabelled = Blank(2194);
+  mislabelled.device = "GAL22V10";
+  TDeviceChoice chosen = ChooseDevice(mislabelled, "");
+  EXPECT_EQ(chosen.device->name, "GAL16V8");
+  EXPECT_EQ(chosen.note, "o cabeçalho diz GAL22V10, de 5892 fusíveis; o mapa tem 2194");
 }
 
 // GAL16V8 simple: SYN (2192) = 1, AC0 (2193) = 0, PT 2128..2191 = 1; pin 19 is
@@ -368,6 +401,18 @@ TEST(Decode, SignatureMostSignificantBitFirst) {
   TDecodeResult r = Decode(m, *FindDevice("GAL16V8"));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.decoded.signature, "Ab");
+}
+
+TEST(Writer, SignatureSetIsTheOneDecoded) {
+  TFuseMap m = V10(true);
+  const TDevice& gal = *FindDevice("GAL22V10");
+  ASSERT_TRUE(SetSignature(m.fuses, gal, "RAMDEC1"));
+  // 'R' = 0x52 = 01010010 from fuse 5828.
+  EXPECT_EQ(std::vector<std::uint8_t>(m.fuses.begin() + 5828, m.fuses.begin() + 5836), Bits("01010010"));
+  EXPECT_EQ(Decode(m, gal).decoded.signature, "RAMDEC1");
+  EXPECT_FALSE(SetSignature(m.fuses, gal, "NINE CHAR"));
+  TFuseMap pal = Blank(5828);
+  EXPECT_FALSE(SetSignature(pal.fuses, *FindDevice("PALCE22V10"), "X"));
 }
 
 TEST(Decode, PinNamesFromNotePinsAndUnusableOnesLeft) {

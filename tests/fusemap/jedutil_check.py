@@ -6,7 +6,7 @@ and evaluated at every input they must give prombin-cli's image.
 The layouts below are written from the facts file's tables (pin -> column,
 rows per output, architecture fuses), not from prombin's code.
 
-usage: jedutil_check.py PROMBIN-CLI WORKDIR   (exit 77 when jedutil is missing)
+usage: jedutil_check.py PROMBIN-CLI WORKDIR [SEEDS]   (exit 77 when jedutil is missing)
 """
 import os
 import random
@@ -312,7 +312,8 @@ def check(cli, work, case, seed, combinational):
     r = run(cli, ["equations", path, "--part", case.name], text=True)
     if r.returncode != 0:
         return tag + ": equations failed: " + r.stderr
-    ours = our_outputs(r.stdout)
+    source = r.stdout
+    ours = our_outputs(source)
     faults = []
     STATS["outputs"] += sum(1 for p in outputs if ours.get(p) and ours[p][2])
     for pin in outputs:
@@ -351,7 +352,7 @@ def check(cli, work, case, seed, combinational):
     # The source read back by logic is the same function.
     src = os.path.join(work, tag + ".pld")
     with open(src, "w") as fh:
-        fh.write(run(cli, ["equations", path, "--part", case.name], text=True).stdout)
+        fh.write(source)
     again = os.path.join(work, tag + ".again.bin")
     if os.path.exists(again):
         os.remove(again)
@@ -366,16 +367,17 @@ STATS = {"outputs": 0, "words": 0}
 
 def main():
     cli, work = sys.argv[1], sys.argv[2]
+    seeds = int(sys.argv[3]) if len(sys.argv) > 3 else 4
     if shutil.which("jedutil") is None:
         print("jedutil missing (Debian mame-tools): skipped")
         return 77
     os.makedirs(work, exist_ok=True)
     faults = []
     checked = 0
-    for case in CASES:
-        for seed in range(4):
-            # A PAL with fixed registers has no combinational form.
-            fault = check(cli, work, case, seed, combinational=seed % 2 == 0 and not case.registered)
+    for index, case in enumerate(CASES):
+        for seed in range(seeds):
+            # Combinational and registered maps by turns; a PAL with fixed registers has no combinational form.
+            fault = check(cli, work, case, seed, combinational=(seed + index) % 2 == 0 and not case.registered)
             checked += 1
             if fault:
                 faults.append(fault)
