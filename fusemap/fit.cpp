@@ -59,6 +59,7 @@ struct TCovered {
   std::optional<logic::TCube> enable; // the enable's one term; none: always driven
   bool enableNever = false;           // the enable is never true
   int enableTerms = 0;                // the enable's cover size (more than 1 does not fit)
+  int through = -1; // another output whose pin the terms read as one more line (line `lines`)
 };
 
 // Both polarities of every output and each enable, minimised at once.
@@ -102,6 +103,27 @@ std::vector<TCovered> Minimise(const TFitProblem& problem, const TFitOptions& op
   return covered;
 }
 
+// Output y's function over the lines and one line more, output x's pin:
+// where that line differs from x's function the point cannot occur (free).
+void Through(const TFitOutput& y, const TFitOutput& x, int lines, std::vector<std::uint64_t>& on,
+             std::vector<std::uint64_t>& dc) {
+  const std::size_t points = std::size_t{1} << lines;
+  on.assign(logic::TruthWords(lines + 1), 0);
+  dc.assign(on.size(), 0);
+  const auto bit = [](const std::vector<std::uint64_t>& set, std::size_t a) {
+    return a / 64 < set.size() && ((set[a / 64] >> (a % 64)) & 1) != 0;
+  };
+  for (std::size_t a = 0; a < points; ++a) {
+    const bool xValue = bit(x.on, a);
+    for (std::size_t level = 0; level < 2; ++level) {
+      const std::size_t at = a + level * points;
+      const std::uint64_t mask = std::uint64_t{1} << (at % 64);
+      if ((level == 1) != xValue || bit(y.dc, a)) dc[at / 64] |= mask;
+      else if (bit(y.on, a)) on[at / 64] |= mask;
+    }
+  }
+}
+
 std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -143,6 +165,10 @@ public:
 
 private:
   bool V8() const { return device_.family == TFamily::fmGalV8; }
+  bool ReadBack(int output) const {
+    return std::any_of(covered_.begin(), covered_.end(), [&](const TCovered& c) { return c.through == output; });
+  }
+  bool ShareThroughPins();
   int Capacity(const TBlock& block, TMode mode, bool registered, bool tristate) const;
   bool HasEnableRow(const TBlock& block, TMode mode, bool registered) const;
   std::vector<TSlot> Slots(const TLayout& layout) const;
@@ -151,7 +177,7 @@ private:
   std::string TermsHelp(int terms, bool tristate) const;
   void Build(const TAttempt& attempt, TFitResult& result) const;
   void Row(std::vector<std::uint8_t>& fuses, int row, const logic::TCube& cube,
-           const TAttempt& attempt) const;
+           const TAttempt& attempt, int through = -1) const;
 
   const TFitProblem& problem_;
   const TFitOptions& options_;
@@ -324,7 +350,7 @@ TAttempt TFitter::Try(const TLayout& layout) {
     const auto o = static_cast<std::size_t>(i);
     const TFitOutput& output = problem_.outputs[o];
     const bool tristate = covered_[o].enable || covered_[o].enableNever;
-    const bool needsFeedback = output.registered && output.stateLine >= 0;
+    const bool needsFeedback = (output.registered && output.stateLine >= 0) || ReadBack(i);
     const int terms = static_cast<int>(covered_[o].terms.size());
     TItem item{i, {}};
     const auto allowed = [&](const TSlot& slot) {
@@ -370,8 +396,8 @@ TAttempt TFitter::Try(const TLayout& layout) {
         continue;
       }
       if (needsFeedback && !slot->feedback) {
-        attempt.faults.push_back(Named(asked, output.name) + ": registrada e lida de volta; " +
-                                 deviceText + " não lê esse pino");
+        attempt.faults.push_back(Named(asked, output.name) + ": lida de volta; " + deviceText +
+                                 " não lê esse pino");
         continue;
       }
       if (pinTaken[static_cast<std::size_t>(asked)]) {
@@ -471,12 +497,18 @@ TAttempt TFitter::Try(const TLayout& layout) {
 }
 
 void TFitter::Row(std::vector<std::uint8_t>& fuses, int row, const logic::TCube& cube,
-                  const TAttempt& attempt) const {
+                  const TAttempt& attempt, int through) const {
   const auto base = static_cast<std::size_t>(row) * static_cast<std::size_t>(device_.columns);
   std::fill_n(fuses.begin() + static_cast<std::ptrdiff_t>(base), device_.columns, std::uint8_t{1});
   for (std::uint32_t care = cube.care; care != 0; care &= care - 1) {
     const int line = std::countr_zero(care);
     bool high = (cube.value >> line) & 1;
+    if (line == problem_.lines) { // another output's pin, read back at its level
+      const int pin = attempt.outputPin[static_cast<std::size_t>(through)];
+      const int column = attempt.layout->column[static_cast<std::size_t>(pin)];
+      fuses[base + static_cast<std::size_t>(column + (high ? 0 : 1))] = 0;
+      continue;
+    }
     int pin = attempt.linePin[static_cast<std::size_t>(line)];
     const int state = stateOf_[static_cast<std::size_t>(line)];
     if (state >= 0) {
@@ -530,7 +562,7 @@ void TFitter::Build(const TAttempt& attempt, TFitResult& result) const {
       if (!covered.enableNever) Row(fuses, row, covered.enable ? *covered.enable : always, attempt);
       ++row;
     }
-    for (const logic::TCube& term : covered.terms) Row(fuses, row++, term, attempt);
+    for (const logic::TCube& term : covered.terms) Row(fuses, row++, term, attempt, covered.through);
   }
   if (V8()) {
     set(device_.synFuse, layout.mode != TMode::mdRegistered);
@@ -558,6 +590,60 @@ void TFitter::Build(const TAttempt& attempt, TFitResult& result) const {
   result.fuses = std::move(fuses);
 }
 
+// Outputs past the largest pin's terms tried again reading another output's
+// pin (a function shared with it), each other combinational, always driven
+// output in turn; the fewest terms kept. True when some output got fewer.
+bool TFitter::ShareThroughPins() {
+  if (problem_.lines + 1 > logic::kMaxInputs) return false;
+  int largest = 0;
+  for (const TBlock& block : device_.layouts.back().blocks) largest = std::max(largest, block.rows);
+  const int limit = V8() ? 8 : largest - 1;
+  struct TTry {
+    std::size_t y = 0, x = 0;
+    logic::TCover high, low;
+  };
+  std::vector<TTry> tries;
+  for (std::size_t y = 0; y < problem_.outputs.size(); ++y) {
+    if (static_cast<int>(covered_[y].terms.size()) <= limit - 1) continue; // fits anywhere beside an enable
+    for (std::size_t x = 0; x < problem_.outputs.size(); ++x) {
+      const TFitOutput& other = problem_.outputs[x];
+      if (x == y || other.registered || other.enable || covered_[x].through >= 0) continue;
+      tries.push_back({y, x, {}, {}});
+    }
+  }
+  if (tries.empty()) return false;
+  std::vector<std::function<void()>> tasks;
+  for (TTry& each : tries) {
+    tasks.emplace_back([this, &t = each] {
+      std::vector<std::uint64_t> on, dc;
+      Through(problem_.outputs[t.y], problem_.outputs[t.x], problem_.lines, on, dc);
+      t.high = logic::Minimise(on, dc, problem_.lines + 1, options_.cancel);
+      t.low = logic::Minimise(Complement(on, dc, problem_.lines + 1), dc, problem_.lines + 1, options_.cancel);
+    });
+  }
+  RunAll(tasks, options_.threads);
+  bool better = false;
+  for (const TTry& t : tries) {
+    TCovered& y = covered_[t.y];
+    // An output read by another reads none itself: no chains, no loops.
+    const bool read = std::any_of(covered_.begin(), covered_.end(),
+                                  [&](const TCovered& c) { return c.through == static_cast<int>(t.y); });
+    if (read || covered_[t.x].through >= 0) continue;
+    const bool high = t.high.cubes.size() <= t.low.cubes.size();
+    const std::vector<logic::TCube>& cubes = high ? t.high.cubes : t.low.cubes;
+    if (cubes.size() >= y.terms.size()) continue;
+    const bool readsPin = std::any_of(cubes.begin(), cubes.end(), [&](const logic::TCube& c) {
+      return ((c.care >> problem_.lines) & 1) != 0;
+    });
+    if (!readsPin) continue;
+    y.terms = cubes;
+    y.activeHigh = high;
+    y.through = static_cast<int>(t.x);
+    better = true;
+  }
+  return better;
+}
+
 TFitResult TFitter::Run() {
   TFitResult result;
   result.device = &device_;
@@ -582,10 +668,23 @@ TFitResult TFitter::Run() {
     if (problem_.lineNames[l] == problem_.resetInput && !problem_.resetInput.empty()) lineUsed_[l] = true;
   }
   std::vector<TAttempt> attempts;
-  for (const TLayout& layout : device_.layouts) {
-    if (options_.mode && *options_.mode != layout.mode) continue;
-    attempts.push_back(Try(layout));
-    if (attempts.back().faults.empty()) break;
+  const auto tryModes = [&] {
+    attempts.clear();
+    for (const TLayout& layout : device_.layouts) {
+      if (options_.mode && *options_.mode != layout.mode) continue;
+      attempts.push_back(Try(layout));
+      if (attempts.back().faults.empty()) return true;
+    }
+    return false;
+  };
+  if (!tryModes() && ShareThroughPins()) {
+    (void)tryModes();
+    for (std::size_t i = 0; i < covered_.size(); ++i) {
+      if (covered_[i].through < 0) continue;
+      result.notes.push_back(problem_.outputs[i].name + " lê o pino de " +
+                             problem_.outputs[static_cast<std::size_t>(covered_[i].through)].name +
+                             ": " + Plural(static_cast<int>(covered_[i].terms.size()), "termo", "termos"));
+    }
   }
   if (attempts.empty()) {
     result.faults.push_back("o " + std::string(device_.name) + " não tem o modo " +
@@ -615,7 +714,7 @@ TFitResult TFitter::Run() {
       row.termsUsed = static_cast<int>(covered.terms.size());
       row.termsAvailable = Capacity(block, layout.mode, output.registered, false);
       row.activeHigh = covered.activeHigh;
-      row.feedback = output.registered && output.stateLine >= 0;
+      row.feedback = (output.registered && output.stateLine >= 0) || ReadBack(static_cast<int>(i));
       result.outputs.push_back(std::move(row));
     }
   }

@@ -74,6 +74,14 @@ CLK A  B  C  D  E  F  G  H  I  J  GND
 Q0.R = A * /Q0 + B
 Q1.R = Q0 $ Q1
 """),
+    # Y holds X's six terms and three more: nine, unless it reads X's pin
+    ("shared", "GAL16V8", "complexo", """GAL16V8
+SHARE
+A B C D E F G H I GND
+NC NC NC NC NC NC X Y NC VCC
+X = A*B*/C + /A*B*C + A*/B*C + /A*/B*/C*D + E*F*/G + /E*F*G
+Y = A*B*/C + /A*B*C + A*/B*C + /A*/B*/C*D + E*F*/G + /E*F*G + H*I + /H*/I*A + G*H*/I*/A*/E
+"""),
     # five-input parity: 16 terms in either polarity, so only pins 18 and 19 hold it
     ("parity22", "GAL22V10", "22V10", """GAL22V10
 PAR
@@ -239,6 +247,7 @@ def check_design(cli, work, name, device, mode, source):
                 continue
             neg, right = e[""]
             comb[out_name] = eval_expr(right, levels) != neg
+        pin_levels.update({names[n]: v for n, v in comb.items()})  # an output another reads
         for out_name, e in outputs.items():
             pin = names[out_name]
             for ext, (neg, right) in e.items():

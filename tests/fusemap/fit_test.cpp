@@ -223,3 +223,27 @@ TEST(Fit, PromImageFitsWithAddressAndDataNames) {
   for (const TPinName& p : prom.write.pinNames) pins += p.name + ":" + std::to_string(p.pin) + " ";
   EXPECT_EQ(pins, "A0:2 A1:3 A2:4 A3:5 A4:6 A5:7 A6:8 A7:9 D3:16 D2:17 D1:18 D0:19 ");
 }
+
+TEST(Fit, AFunctionSharedWithAnotherOutputReadsItsPin) {
+  // Y is X's six terms and three more: nine alone, four reading X's pin.
+  const TFitResult fit = FitText(
+      "GAL16V8\nS\nA B C D E F G H I GND\nNC NC NC NC NC NC X Y NC VCC\n"
+      "X = A*B*/C + /A*B*C + A*/B*C + /A*/B*/C*D + E*F*/G + /E*F*G\n"
+      "Y = A*B*/C + /A*B*C + A*/B*C + /A*/B*/C*D + E*F*/G + /E*F*G + H*I + /H*/I*A + G*H*/I*/A*/E\n",
+      "GAL16V8");
+  ASSERT_TRUE(fit.fits) << FitReport(fit);
+  EXPECT_EQ(fit.mode, TMode::mdComplex); // simple mode reads no output back
+  ASSERT_EQ(fit.outputs.size(), 2u);
+  EXPECT_EQ(fit.outputs[0].name, "Y");
+  EXPECT_EQ(fit.outputs[0].termsUsed, 4);
+  EXPECT_EQ(fit.outputs[1].name, "X");
+  EXPECT_TRUE(fit.outputs[1].feedback);
+  // One of Y's rows (pin 18: rows 8-15, row 8 the enable) connects pin 17's column 10 alone.
+  bool readsX = false;
+  for (int row = 9; row < 16; ++row) {
+    int connected = 0;
+    for (int c = 0; c < 32; ++c) connected += fit.fuses[static_cast<std::size_t>(row * 32 + c)] == 0;
+    readsX = readsX || (connected == 1 && fit.fuses[static_cast<std::size_t>(row * 32 + 10)] == 0);
+  }
+  EXPECT_TRUE(readsX);
+}
