@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QUndoStack>
@@ -210,6 +211,31 @@ TEST_F(GalTest, TenOutputsFitAGal22V10ThoughAPromTakesEight) {
   EXPECT_EQ(ReportRow(gal, 4).mid(0, 3), (QStringList{"19", "O5", "1 de 16"}));
   EXPECT_EQ(ReportRow(gal, 9).mid(0, 3), (QStringList{"14", "O0", "1 de 8"}));
   EXPECT_TRUE(gal->Summary().startsWith(QStringLiteral("GAL22V10: 10 saídas, 10 de 120 termos"))) << gal->Summary().toStdString();
+}
+
+// A PROM dump in the list reaches a GAL through the editor: Equações da
+// lista writes its equations, which the tab fits. By hand, the eight words
+// 84 89 80 89 8C 81 8A 83: D0 = A0, D1 = A1·A2, D2 = /A0·/A1, D3 = A0 xor A2
+// (2 terms), D7 = 1, D4-D6 = 0.
+TEST_F(GalTest, AnImageInTheListIsFittedThroughItsEquations) {
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  List()->addItem(QStringLiteral("848980898C818A83"));
+  form.Workbench().itemsChanged();
+  window->Equations();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Running(); }, 60000));
+  window->CheckNow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Checked(); }, 10000));
+  QTest::keyClick(window->Editor(), Qt::Key_6, Qt::ControlModifier);
+  TGalPanel* gal = window->Gal();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gal->Ready(); }, 20000));
+  ASSERT_EQ(gal->Message(), QString()) << gal->Notes().toStdString() << window->Editor()->toPlainText().toStdString();
+  QStringList terms;
+  for (int row = 0; row < gal->Report()->rowCount(); ++row)
+    terms << ReportRow(gal, row)[1] + QLatin1Char('=') + ReportRow(gal, row)[2].section(QLatin1Char(' '), 0, 0);
+  terms.sort();
+  EXPECT_EQ(terms.filter(QRegularExpression(QStringLiteral("^D[0-3]="))),
+            (QStringList{"D0=1", "D1=1", "D2=1", "D3=2"}));
 }
 
 // What does not fit says so per pin, and leaves no map to export.
