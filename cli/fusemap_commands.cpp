@@ -212,7 +212,14 @@ int RunJedecEquations(const std::string& file, const std::string& part, const st
     }
     for (const auto& p : l.decoded.pins)
       if (byPin[static_cast<std::size_t>(p.pin)].empty()) byPin[static_cast<std::size_t>(p.pin)] = p.name;
-    if (const int code = Load(file, part, &byPin, l); code != ecWritten) return code;
+    // Decoded again under the names; only what the names add is said.
+    fusemap::TDecodeResult named = fusemap::Decode(l.map, *l.decoded.device, &byPin);
+    for (const auto& note : named.decoded.notes) {
+      const auto& said = l.decoded.notes;
+      if (std::none_of(said.begin(), said.end(), [&](const fusemap::TFault& f) { return f.message == note.message; }))
+        Complain(file + ": nota: " + note.message);
+    }
+    l.decoded = std::move(named.decoded);
   } else if (const int code = Load(file, part, nullptr, l); code != ecWritten) {
     return code;
   }
