@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -225,9 +226,12 @@ TEST(Writer, EveryDeviceReadsBackWithRightChecksums) {
 
 TEST(Writer, JedutilTakesEveryDevicesFile) {
   if (!HaveJedutil()) GTEST_SKIP() << "jedutil (Debian mame-tools) is not installed";
-  auto dir = std::filesystem::temp_directory_path() /
-             ("prombin_fusemap_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+  // A folder of its own: other builds' runs of this test may go on at the same time.
+  std::filesystem::path dir;
+  std::random_device random;
+  do {
+    dir = std::filesystem::temp_directory_path() / ("prombin_fusemap_" + std::to_string(random()));
+  } while (!std::filesystem::create_directory(dir));
   for (const TDevice& d : Devices()) {
     SCOPED_TRACE(std::string(d.name));
     // jedutil checks upper-case checksums: a wrong one is "Bad ... checksum".
