@@ -48,7 +48,9 @@ public:
   TSourceWriter(const TDecoded& d, TSourceStyle style)
       : d_(d), cupl_(style == TSourceStyle::ssCupl),
         s_(cupl_ ? TSigns{"!", " & ", "# ", ";"} : TSigns{"/", " * ", "+ ", ""}) {
-    for (const auto& p : d.pins) names_.push_back(p.name.empty() ? DefaultName(p) : p.name);
+    // Power pins are GND and VCC whatever NOTE PINS calls them: the sources' readers know them so.
+    for (const auto& p : d.pins)
+      names_.push_back(p.name.empty() || p.role == TPinRole::prPower ? DefaultName(p) : p.name);
   }
 
   std::string Run() {
