@@ -458,6 +458,18 @@ TEST(Source, BothStylesReadBackToTheMapsImage) {
   }
 }
 
+TEST(Source, ADefaultNameAGivenOneTookIsMadeUnique) {
+  TFuseMap m = Simple16V8();
+  m.pinNames = {{"O19", 2}}; // pin 19 itself has no name: its default would be O19 too
+  TDecodeResult r = Decode(m, *FindDevice("GAL16V8"));
+  ASSERT_TRUE(r.ok);
+  std::string source = WriteSource(r.decoded, TSourceStyle::ssGalasm);
+  EXPECT_NE(source.find("O19_ = O19 * /I3"), std::string::npos) << source;
+  logic::TReadResult read = logic::ReadDescription(source, std::nullopt, nullptr);
+  ASSERT_TRUE(read.ok) << read.fault.message;
+  EXPECT_EQ(logic::BuildImage(read.logic, std::uint8_t{0}).image, ImageOfMap(r.decoded).image);
+}
+
 TEST(Image, TooManyInputsNamesTheNumbers) {
   // GAL22V10, pin 23 combinational (S1 5809 = 1) reading 21 pins: rows 2 (pin 1..11, 13) and 3 (pins 14..22).
   TFuseMap m = Blank(5892);
