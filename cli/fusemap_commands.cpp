@@ -212,16 +212,22 @@ int RunJedecEquations(const std::string& file, const std::string& part, const st
     }
     for (const auto& p : l.decoded.pins)
       if (byPin[static_cast<std::size_t>(p.pin)].empty()) byPin[static_cast<std::size_t>(p.pin)] = p.name;
-    if (const int code = Load(file, part, &byPin, l); code != ecWritten) return code;
+    // Decoded again under the names; only what the names add is said.
+    fusemap::TDecodeResult named = fusemap::Decode(l.map, *l.decoded.device, &byPin);
+    for (const auto& note : named.decoded.notes) {
+      const auto& said = l.decoded.notes;
+      if (std::none_of(said.begin(), said.end(), [&](const fusemap::TFault& f) { return f.message == note.message; }))
+        Complain(file + ": nota: " + note.message);
+    }
+    l.decoded = std::move(named.decoded);
   } else if (const int code = Load(file, part, nullptr, l); code != ecWritten) {
     return code;
   }
   return Print(fusemap::WriteSource(l.decoded, s));
 }
 
-int RunJedecLogic(const std::string& file, const std::string& part, const std::string& namesFile,
-                  const TBuildRequest& build) {
-  if (RefuseTerminal(build.output)) return ecUsage;
+int JedecImage(const std::string& file, const std::string& part, const std::string& namesFile, TBinImage& image,
+               int& dataBits, const std::string& afterFault) {
   TLoaded l;
   if (const int code = Load(file, part, nullptr, l); code != ecWritten) return code;
   std::vector<int> address, data;
@@ -233,17 +239,28 @@ int RunJedecLogic(const std::string& file, const std::string& part, const std::s
         !PinsOfNames(namesFile, given.data, l.decoded, data))
       return ecFaultyInput;
   }
-  fusemap::TImageOfMap image = fusemap::ImageOfMap(l.decoded, named ? &address : nullptr, named ? &data : nullptr);
-  if (!image.ok) {
-    Complain(file + ": " + image.fault + "; nada foi escrito");
+  fusemap::TImageOfMap made = fusemap::ImageOfMap(l.decoded, named ? &address : nullptr, named ? &data : nullptr);
+  if (!made.ok) {
+    Complain(file + ": " + made.fault + afterFault);
     return ecFaultyInput;
   }
-  for (const auto& note : image.notes) Complain(file + ": nota: " + note);
+  for (const auto& note : made.notes) Complain(file + ": nota: " + note);
   std::string lines;
-  for (std::size_t i = 0; i < image.inputPins.size(); ++i) lines += " A" + std::to_string(i) + ":" + std::to_string(image.inputPins[i]);
-  for (std::size_t b = 0; b < image.outputPins.size(); ++b) lines += " D" + std::to_string(b) + ":" + std::to_string(image.outputPins[b]);
+  for (std::size_t i = 0; i < made.inputPins.size(); ++i) lines += " A" + std::to_string(i) + ":" + std::to_string(made.inputPins[i]);
+  for (std::size_t b = 0; b < made.outputPins.size(); ++b) lines += " D" + std::to_string(b) + ":" + std::to_string(made.outputPins[b]);
   Complain(file + ": linhas (linha:pino):" + lines);
-  return WriteImage(build, TBinImage(image.image.begin(), image.image.end()));
+  image.assign(made.image.begin(), made.image.end());
+  dataBits = static_cast<int>(made.outputPins.size());
+  return ecWritten;
+}
+
+int RunJedecLogic(const std::string& file, const std::string& part, const std::string& namesFile,
+                  const TBuildRequest& build) {
+  if (RefuseTerminal(build.output)) return ecUsage;
+  TBinImage image;
+  int dataBits = 0;
+  if (const int code = JedecImage(file, part, namesFile, image, dataBits, "; nada foi escrito"); code != ecWritten) return code;
+  return WriteImage(build, std::move(image));
 }
 
 } // namespace prombin::cli

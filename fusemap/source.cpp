@@ -48,7 +48,24 @@ public:
   TSourceWriter(const TDecoded& d, TSourceStyle style)
       : d_(d), cupl_(style == TSourceStyle::ssCupl),
         s_(cupl_ ? TSigns{"!", " & ", "# ", ";"} : TSigns{"/", " * ", "+ ", ""}) {
-    for (const auto& p : d.pins) names_.push_back(p.name.empty() ? DefaultName(p) : p.name);
+    // Power pins are GND and VCC whatever NOTE PINS calls them: the sources' readers know them so.
+    for (const auto& p : d.pins)
+      names_.push_back(p.name.empty() || p.role == TPinRole::prPower ? DefaultName(p) : p.name);
+    // A default name a given one already took (NOTE PINS calling pin 2 "O19") gets a '_' more.
+    auto upper = [](std::string n) {
+      for (auto& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return n;
+    };
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      const TPin& p = d.pins[i];
+      if (!p.name.empty() || names_[i] == "NC" || p.role == TPinRole::prPower) continue;
+      for (bool taken = true; taken;) {
+        taken = false;
+        for (std::size_t j = 0; j < names_.size(); ++j)
+          if (j != i && upper(names_[j]) == upper(names_[i])) taken = true;
+        if (taken) names_[i] += "_";
+      }
+    }
   }
 
   std::string Run() {

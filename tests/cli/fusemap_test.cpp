@@ -76,6 +76,22 @@ TEST_F(FusemapCliTest, EquationsNamesRenameInputsAndOutputsInPinOrder) {
   EXPECT_EQ(Hex(ReadAll(Path("n.bin"))), Hex(kImage));
 }
 
+TEST_F(FusemapCliTest, VerifyComparesAPalReadAsARomWithItsMap) {
+  WriteAll(Path("a.jed"), Map16V8());
+  // Read as a ROM: the bits no output drives float; only D0 and D1 count.
+  std::string read = kImage;
+  for (char& c : read) c = static_cast<char>(c | 0xFC);
+  WriteAll(Path("read.bin"), read);
+  TRun same = Run({"verify", "a.jed", "--against", "read.bin"});
+  EXPECT_EQ(same.code, 0) << same.err;
+  EXPECT_NE(same.out.find("read.bin: igual à imagem (8 bytes)"), std::string::npos) << same.out;
+  read[5] = static_cast<char>(read[5] ^ 0x02);
+  WriteAll(Path("bad.bin"), read);
+  TRun differs = Run({"verify", "a.jed", "--against", "bad.bin"});
+  EXPECT_EQ(differs.code, 5);
+  EXPECT_NE(differs.out.find("item 6 (bytes 0x0005–0x0005): esperado 02, lido FC"), std::string::npos) << differs.out;
+}
+
 TEST_F(FusemapCliTest, NamesChooseTheLinesOfTheImage) {
   WriteAll(Path("a.jed"), Map16V8());
   WriteAll(Path("lines.txt"), "ADDRESS EN SEL I4\nDATA ROMCS\n");

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -225,9 +226,12 @@ TEST(Writer, EveryDeviceReadsBackWithRightChecksums) {
 
 TEST(Writer, JedutilTakesEveryDevicesFile) {
   if (!HaveJedutil()) GTEST_SKIP() << "jedutil (Debian mame-tools) is not installed";
-  auto dir = std::filesystem::temp_directory_path() /
-             ("prombin_fusemap_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+  // A folder of its own: other builds' runs of this test may go on at the same time.
+  std::filesystem::path dir;
+  std::random_device random;
+  do {
+    dir = std::filesystem::temp_directory_path() / ("prombin_fusemap_" + std::to_string(random()));
+  } while (!std::filesystem::create_directory(dir));
   for (const TDevice& d : Devices()) {
     SCOPED_TRACE(std::string(d.name));
     // jedutil checks upper-case checksums: a wrong one is "Bad ... checksum".
@@ -452,6 +456,18 @@ TEST(Source, BothStylesReadBackToTheMapsImage) {
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.image, image.image);
   }
+}
+
+TEST(Source, ADefaultNameAGivenOneTookIsMadeUnique) {
+  TFuseMap m = Simple16V8();
+  m.pinNames = {{"O19", 2}}; // pin 19 itself has no name: its default would be O19 too
+  TDecodeResult r = Decode(m, *FindDevice("GAL16V8"));
+  ASSERT_TRUE(r.ok);
+  std::string source = WriteSource(r.decoded, TSourceStyle::ssGalasm);
+  EXPECT_NE(source.find("O19_ = O19 * /I3"), std::string::npos) << source;
+  logic::TReadResult read = logic::ReadDescription(source, std::nullopt, nullptr);
+  ASSERT_TRUE(read.ok) << read.fault.message;
+  EXPECT_EQ(logic::BuildImage(read.logic, std::uint8_t{0}).image, ImageOfMap(r.decoded).image);
 }
 
 TEST(Image, TooManyInputsNamesTheNumbers) {
