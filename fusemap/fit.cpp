@@ -124,6 +124,23 @@ void Through(const TFitOutput& y, const TFitOutput& x, int lines, std::vector<st
   }
 }
 
+// x's pin can stand for a part of y only where one of them, or its
+// complement, implies the other's (y = x + ..., y = /x * ...): anything else
+// is not worth a minimisation of one line more.
+bool Implies(const TFitOutput& x, const TFitOutput& y, int lines) {
+  const std::vector<std::uint64_t> xOff = Complement(x.on, {}, lines);
+  const std::vector<std::uint64_t> yOff = Complement(y.on, y.dc, lines);
+  bool xy = true, xNy = true, nxY = true, nxNy = true;
+  for (std::size_t i = 0; i < x.on.size(); ++i) {
+    const std::uint64_t yOn = y.on[i] & ~(i < y.dc.size() ? y.dc[i] : 0);
+    xy = xy && (x.on[i] & yOff[i]) == 0;
+    xNy = xNy && (x.on[i] & yOn) == 0;
+    nxY = nxY && (xOff[i] & yOff[i]) == 0;
+    nxNy = nxNy && (xOff[i] & yOn) == 0;
+  }
+  return xy || xNy || nxY || nxNy;
+}
+
 std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -608,6 +625,7 @@ bool TFitter::ShareThroughPins() {
     for (std::size_t x = 0; x < problem_.outputs.size(); ++x) {
       const TFitOutput& other = problem_.outputs[x];
       if (x == y || other.registered || other.enable || covered_[x].through >= 0) continue;
+      if (!Implies(other, problem_.outputs[y], problem_.lines)) continue;
       tries.push_back({y, x, {}, {}});
     }
   }
