@@ -211,6 +211,13 @@ TEST_F(GalTest, TenOutputsFitAGal22V10ThoughAPromTakesEight) {
   EXPECT_EQ(ReportRow(gal, 4).mid(0, 3), (QStringList{"19", "O5", "1 de 16"}));
   EXPECT_EQ(ReportRow(gal, 9).mid(0, 3), (QStringList{"14", "O0", "1 de 8"}));
   EXPECT_TRUE(gal->Summary().startsWith(QStringLiteral("GAL22V10: 10 saídas, 10 de 120 termos"))) << gal->Summary().toStdString();
+  // Pin 23's block: its OE row 1 always true (all open), its term on row 2,
+  // rows 3-9 unused, all linked: never true, as the AR row 0.
+  const TFuseGridModel& grid = gal->Grid()->Model();
+  ASSERT_EQ(grid.rows.size(), 132u);
+  for (const int row : {0, 3, 9}) EXPECT_TRUE(grid.rows[static_cast<std::size_t>(row)].never) << row;
+  for (const int row : {1, 2}) EXPECT_FALSE(grid.rows[static_cast<std::size_t>(row)].never) << row;
+  for (int column = 0; column < 44; ++column) EXPECT_TRUE(grid.Set(1, column)) << column;
 }
 
 // A PROM dump in the list reaches a GAL through the editor: Equações da

@@ -120,6 +120,7 @@ QString TFuseGrid::CellText(int row, int column) const {
                      .arg(column)
                      .arg(signal);
   if (model_->rows[r].disabled) text += QStringLiteral("\nTermo desligado (fusível PT)");
+  else if (model_->rows[r].never) text += QStringLiteral("\nTermo que nunca vale (um sinal e seu complemento ligados)");
   return text;
 }
 
@@ -156,7 +157,8 @@ void TFuseGrid::DrawCells(QPainter& painter, int firstRow, int lastRow) const {
     for (int column = 0; column < model_->columns; ++column) {
       const QRect cell = CellRect(row, column);
       const bool set = model_->Set(static_cast<std::size_t>(row), column);
-      painter.fillRect(cell, info.disabled ? (set ? kFaintOpen : kFaintLinked) : (set ? kOpen : kLinked));
+      const bool faint = info.disabled || info.never;
+      painter.fillRect(cell, faint ? (set ? kFaintOpen : kFaintLinked) : (set ? kOpen : kLinked));
       painter.setPen(grid);
       painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
@@ -183,7 +185,7 @@ void TFuseGrid::DrawHeaders(QPainter& painter, int firstRow, int lastRow) const 
     const QRect blockBox(kPad, top, blockWidth_ - 2 * kPad, cell_);
     const QRect rowBox(blockWidth_, top, rowWidth_, cell_);
     if (info.enable) painter.fillRect(rowBox, kEnableRow);
-    painter.setPen(info.disabled ? palette().color(QPalette::Disabled, QPalette::ButtonText) : text);
+    painter.setPen(info.disabled || info.never ? palette().color(QPalette::Disabled, QPalette::ButtonText) : text);
     if (!info.block.isEmpty()) {
       painter.drawText(blockBox.adjusted(0, -2, 0, 2), Qt::AlignLeft | Qt::AlignVCenter, info.block);
       if (row > 0) {

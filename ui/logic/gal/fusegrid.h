@@ -4,8 +4,8 @@
 // model, only the rows in view: a square per fuse, dark where the fuse is 1
 // (open: its column is no part of the term), the pin of each column above,
 // each output's block named at its first row; a row whose product term is
-// switched off drawn faint. The headers stay while the cells scroll; a
-// cell's tooltip names its fuse, row and column.
+// switched off, or that can never be true, drawn faint. The headers stay
+// while the cells scroll; a cell's tooltip names its fuse, row and column.
 
 #include "ui/logic/gal/fusegridmodel.h"
 

@@ -54,6 +54,9 @@ TFuseGridModel MakeFuseGrid(const fusemap::TDevice& device, const fusemap::TLayo
       if (r == 0) row.block = title;
       row.enable = enables && r == 0;
       row.disabled = device.ptBase >= 0 && !FuseOn(fuses, device.ptBase + row.arrayRow);
+      const int first = row.arrayRow * device.columns;
+      for (int c = 0; c + 1 < device.columns && !row.never; c += 2)
+        row.never = !FuseOn(fuses, first + c) && !FuseOn(fuses, first + c + 1);
       model.rows.push_back(row);
     }
   };

@@ -25,6 +25,7 @@ struct TFuseGridRow {
   QString block;           // on the block's first row only: "19 RAMCS", "AR"
   bool enable = false;     // the block's output-enable term
   bool disabled = false;   // its product-term fuse is off: the row takes no part
+  bool never = false;      // a signal and its complement both linked: never true
 };
 
 struct TFuseGridModel {

@@ -20,6 +20,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace prombin;
 
 namespace {
@@ -54,7 +56,8 @@ TGalPanel::TGalPanel(TListWorkbench& workbench, TDialogs& dialogs, TTextSource t
       grid_(new TFuseGrid(this)),
       legend_(new QLabel(QStringLiteral("Escuro: fusível 1 (aberto); claro: 0 (ligado: o sinal "
                                         "da coluna entra no termo). Linha esmaecida: termo "
-                                        "desligado. OE: o termo que habilita a saída."),
+                                        "desligado ou que nunca vale. OE: o termo que habilita "
+                                        "a saída."),
                          this)),
       pages_(new TViewPages(grid_, message_, this)),
       pool_(new QThreadPool(this)), chosen_(kDefaultPart) {
@@ -83,8 +86,7 @@ TGalPanel::TGalPanel(TListWorkbench& workbench, TDialogs& dialogs, TTextSource t
   report_->setSelectionMode(QAbstractItemView::SingleSelection);
   report_->setWordWrap(false);
   report_->verticalHeader()->setDefaultSectionSize(report_->fontMetrics().height() + 6);
-  report_->setMaximumHeight(report_->horizontalHeader()->sizeHint().height() +
-                            11 * report_->verticalHeader()->defaultSectionSize());
+  FitReportHeight();
 
   notes_->setObjectName(QStringLiteral("NotasGal"));
   notes_->setAccessibleName(QStringLiteral("Notas do GAL"));
@@ -276,6 +278,7 @@ void TGalPanel::ShowFit(const TGalReading& reading) {
     }
   }
   report_->resizeColumnsToContents();
+  FitReportHeight();
   const QString part = fit.device != nullptr ? Latin(fit.device->name) : chosen_;
   QStringList lines = reading.otherFaults;
   for (const std::string& note : fit.notes) lines << Text(note);
@@ -303,6 +306,14 @@ void TGalPanel::ShowFit(const TGalReading& reading) {
   fitSummary_ = summary_->text();
   grid_->SetModel(reading.grid);
   pages_->ShowView();
+}
+
+// Every row in view (a GAL has up to 10 outputs); the grid takes the rest.
+void TGalPanel::FitReportHeight() {
+  const int rows = std::clamp(report_->rowCount(), 1, 10);
+  report_->setFixedHeight(report_->horizontalHeader()->sizeHint().height() +
+                          rows * report_->verticalHeader()->defaultSectionSize() +
+                          2 * report_->frameWidth());
 }
 
 void TGalPanel::ShowNotes(const QStringList& lines) {

@@ -75,6 +75,7 @@ private:
   void Show(const TGalReading& reading, int generation);
   void ShowFit(const TGalReading& reading);
   void ShowNotes(const QStringList& lines);
+  void FitReportHeight();
 
   QPointer<TListWorkbench> workbench_;
   TDialogs& dialogs_;
