@@ -259,7 +259,10 @@ TEST_F(GalTest, ADesignThatDoesNotFitNamesThePinAndWritesNothing) {
                                   "DESCRIPTION\n");
   ASSERT_GE(gal->Report()->rowCount(), 1);
   EXPECT_EQ(gal->Report()->item(0, 0)->text(), "19");
-  EXPECT_NE(gal->Report()->item(0, 5)->text(), "");
+  // By hand: the parity of 4 inputs has 8 terms in both polarities; beside its enable the pin has 7.
+  const QString fault = gal->Report()->item(0, 5)->text();
+  EXPECT_TRUE(fault.contains(QStringLiteral("8 termos")) && fault.contains(QStringLiteral("7")))
+      << fault.toStdString();
   EXPECT_NE(gal->Message(), QString());
   EXPECT_TRUE(gal->Summary().startsWith(QStringLiteral("Não cabe"))) << gal->Summary().toStdString();
   dialogs.savePath = folder.File("paridade.jed");
