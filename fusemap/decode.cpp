@@ -122,7 +122,10 @@ bool UsableName(const std::string& name) {
   for (char c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   std::string u = Upper(name);
-  for (const char* w : {"GND", "VCC", "NC", "AR", "SP", "DESCRIPTION", "PIN", "FIELD", "TABLE", "ADDRESS", "DATA", "CHIP"})
+  for (const char* w : {"GND", "VCC", "NC", "AR", "SP", "DESCRIPTION", "PIN", "FIELD", "TABLE", "ADDRESS", "DATA",
+                        "CHIP", "NAME", "DEVICE", "PARTNO", "DATE", "REVISION", "DESIGNER", "COMPANY", "ASSEMBLY",
+                        "LOCATION", "FORMAT", "SEQUENCE", "SEQUENCED", "PRESENT", "APPEND", "CONDITION", "DEFAULT",
+                        "IF", "NEXT", "OUT", "NODE", "MICROCODE"})
     if (u == w) return false;
   return true;
 }
