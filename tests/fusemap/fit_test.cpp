@@ -247,3 +247,20 @@ TEST(Fit, AFunctionSharedWithAnotherOutputReadsItsPin) {
   }
   EXPECT_TRUE(readsX);
 }
+
+TEST(Fit, APromBesideItsRegisterBecomesOneRegisteredGal) {
+  // The .d lines feed registers read back on Q0 and Q1: a 2-bit counter enabled by EN.
+  const TFitResult fit = FitText("ADDRESS EN Q0 Q1\nDATA Q0.d Q1.d\nQ0.d = Q0 $ EN\nQ1.d = Q1 $ (Q0 * EN)\n",
+                                 "GAL16V8");
+  ASSERT_TRUE(fit.fits) << FitReport(fit);
+  EXPECT_EQ(fit.mode, TMode::mdRegistered);
+  ASSERT_EQ(fit.outputs.size(), 2u);
+  for (const TFitRow& row : fit.outputs) {
+    EXPECT_EQ(row.role, TFitRole::frRegistered) << row.name;
+    EXPECT_TRUE(row.feedback) << row.name;
+  }
+  // Only EN takes an input pin; the clock and /OE are named.
+  std::string pins;
+  for (const TPinName& p : fit.write.pinNames) pins += p.name + ":" + std::to_string(p.pin) + " ";
+  EXPECT_EQ(pins, "CLK:1 EN:2 /OE:11 Q1:18 Q0:19 ");
+}
