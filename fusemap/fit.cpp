@@ -796,6 +796,40 @@ bool SetSignature(std::vector<std::uint8_t>& fuses, const TDevice& device, std::
   return true;
 }
 
+namespace {
+
+// A table over one line more, which it does not depend on.
+std::vector<std::uint64_t> Doubled(const std::vector<std::uint64_t>& table, int lines) {
+  if (table.empty()) return table;
+  if (lines >= 6) {
+    std::vector<std::uint64_t> doubled = table;
+    doubled.insert(doubled.end(), table.begin(), table.end());
+    return doubled;
+  }
+  const unsigned points = 1u << lines;
+  const std::uint64_t low = table[0] & ((std::uint64_t{1} << points) - 1);
+  return {low | (low << points)};
+}
+
+// The reset input, when no equation reads it, as a line of its own: it needs a pin.
+void AddResetLine(TFitProblem& problem) {
+  if (problem.resetInput.empty() || problem.lines >= logic::kMaxInputs ||
+      std::find(problem.lineNames.begin(), problem.lineNames.end(), problem.resetInput) !=
+          problem.lineNames.end()) {
+    return;
+  }
+  for (TFitOutput& output : problem.outputs) {
+    output.on = Doubled(output.on, problem.lines);
+    output.dc = Doubled(output.dc, problem.lines);
+    if (output.enable) *output.enable = Doubled(*output.enable, problem.lines);
+  }
+  problem.lineNames.push_back(problem.resetInput);
+  problem.linePins.push_back(0);
+  ++problem.lines;
+}
+
+} // namespace
+
 TFitResult Fit(const TFitProblem& problem, const TFitOptions& options) {
   TFitResult result;
   const TDevice* device = FindDevice(options.part);
@@ -829,6 +863,7 @@ TFitResult Fit(const TFitProblem& problem, const TFitOptions& options) {
     return result;
   }
   TFitProblem withOptions = problem;
+  AddResetLine(withOptions);
   if (!options.signature.empty()) withOptions.signature = options.signature;
   if (withOptions.signature.size() > 8) {
     withOptions.notes.push_back("assinatura cortada em 8 caracteres: " + withOptions.signature.substr(0, 8));

@@ -264,3 +264,26 @@ TEST(Fit, APromBesideItsRegisterBecomesOneRegisteredGal) {
   for (const TPinName& p : fit.write.pinNames) pins += p.name + ":" + std::to_string(p.pin) + " ";
   EXPECT_EQ(pins, "CLK:1 EN:2 /OE:11 Q1:18 Q0:19 ");
 }
+
+TEST(Fit, ResetOfTheRegistersIsThe22V10sArRowOrAFault) {
+  const std::string text = "Name ar; Device g22v10;\nPIN 1 = CLK;\nPIN 2 = D;\nPIN 3 = RST;\nPIN 23 = Q;\n"
+                           "Q.d = D;\nQ.ar = RST;\n";
+  const TFitResult fit = FitText(text, "GAL22V10");
+  ASSERT_TRUE(fit.fits) << FitReport(fit);
+  // Row 0 (fuses 0-43): RST on pin 3, column 8, and nothing else.
+  for (int c = 0; c < 44; ++c) EXPECT_EQ(fit.fuses[static_cast<std::size_t>(c)], c == 8 ? 0 : 1) << c;
+  EXPECT_EQ(fit.fuses[5808], 1); // S0 of pin 23: active high, so that reset reads 0 on the pin
+  EXPECT_EQ(fit.fuses[5809], 0); // S1: registered
+  const TFitResult small = FitText(text, "GAL16V8");
+  ASSERT_FALSE(small.fits);
+  EXPECT_EQ(small.faults.front(), "reset assíncrono (RST): o GAL16V8 não tem; o GAL22V10 tem");
+  // GALasm's AR (a product term) is not carried: said, never dropped.
+  const TFitSourceResult galasm = ReadFitSource(
+      "GAL22V10\nT\nCLK D RST NC NC NC NC NC NC NC NC GND\nNC NC NC NC NC NC NC NC NC NC Q VCC\n"
+      "Q.R = D\nAR = RST\nDESCRIPTION\n",
+      std::nullopt, nullptr);
+  ASSERT_FALSE(galasm.ok);
+  EXPECT_EQ(galasm.fault.line, 6u);
+  EXPECT_EQ(galasm.fault.message,
+            "AR: jed não grava esta equação num GAL (grava NOME.d, NOME.oe e o reset NOME.ar = ENTRADA)");
+}
