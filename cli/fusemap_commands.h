@@ -24,6 +24,11 @@ void AddPartOption(CLI::App* command, std::string& part);
 [[nodiscard]] int RunJedecEquations(const std::string& file, const std::string& part,
                                     const std::string& style, const std::string& names);
 
+// The image of a combinational map and how many data bits its outputs drive;
+// otherwise the complaints (afterFault ending the fault's) and an exit code.
+[[nodiscard]] int JedecImage(const std::string& file, const std::string& part, const std::string& names,
+                             TBinImage& image, int& dataBits, const std::string& afterFault);
+
 // The image of a combinational map, written as build writes one.
 [[nodiscard]] int RunJedecLogic(const std::string& file, const std::string& part,
                                 const std::string& names, const TBuildRequest& build);

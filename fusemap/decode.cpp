@@ -57,8 +57,8 @@ TDeviceChoice ChooseDevice(const TFuseMap& map, std::string_view part) {
         choice.device = d;
         return choice;
       }
-    choice.fault = std::string(part) + " tem " + std::to_string(named.front()->fuses) + " fusíveis; o mapa tem " +
-                   std::to_string(count);
+    choice.fault = std::string(part) + " tem " + std::to_string(named.front()->fuses) +
+                   " fusíveis; o mapa tem " + std::to_string(count);
     return choice;
   }
   if (!map.device.empty()) {
@@ -71,8 +71,8 @@ TDeviceChoice ChooseDevice(const TFuseMap& map, std::string_view part) {
   auto candidates = DevicesWithFuses(count);
   if (!map.device.empty()) {
     if (const TDevice* named = FindDevice(map.device); named != nullptr && named->fuses != count) {
-      choice.note = "o cabeçalho diz " + map.device + ", de " + std::to_string(named->fuses) + " fusíveis; o mapa tem " +
-                    std::to_string(count);
+      choice.note = "o cabeçalho diz " + map.device + ", de " + std::to_string(named->fuses) +
+                    " fusíveis; o mapa tem " + std::to_string(count);
     }
   }
   if (candidates.size() == 1) {
@@ -85,7 +85,8 @@ TDeviceChoice ChooseDevice(const TFuseMap& map, std::string_view part) {
   return choice;
 }
 
-bool RowTerm(std::span<const std::uint8_t> fuses, const TDevice& device, const TLayout& layout, int row, TTerm& term) {
+bool RowTerm(std::span<const std::uint8_t> fuses, const TDevice& device, const TLayout& layout, int row,
+             TTerm& term) {
   term.literals.clear();
   term.row = row;
   const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(device.columns);
@@ -122,7 +123,12 @@ bool UsableName(const std::string& name) {
   for (char c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   std::string u = Upper(name);
-  for (const char* w : {"GND", "VCC", "NC", "AR", "SP", "DESCRIPTION", "PIN", "FIELD", "TABLE", "ADDRESS", "DATA", "CHIP"})
+  for (const char* w :
+       {"GND",    "VCC",      "NC",        "AR",       "SP",       "DESCRIPTION", "PIN",
+        "FIELD",  "TABLE",    "ADDRESS",   "DATA",     "CHIP",     "NAME",        "DEVICE",
+        "PARTNO", "DATE",     "REVISION",  "DESIGNER", "COMPANY",  "ASSEMBLY",    "LOCATION",
+        "FORMAT", "SEQUENCE", "SEQUENCED", "PRESENT",  "APPEND",   "CONDITION",   "DEFAULT",
+        "IF",     "NEXT",     "OUT",       "NODE",     "MICROCODE"})
     if (u == w) return false;
   return true;
 }
@@ -133,17 +139,20 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
   TDecodeResult result;
   TDecoded& out = result.decoded;
   if (static_cast<int>(map.fuses.size()) != device.fuses) {
-    result.fault = std::string(device.name) + " tem " + std::to_string(device.fuses) + " fusíveis; o mapa tem " +
-                   std::to_string(map.fuses.size());
+    result.fault = std::string(device.name) + " tem " + std::to_string(device.fuses) +
+                   " fusíveis; o mapa tem " + std::to_string(map.fuses.size());
     return result;
   }
   out.device = &device;
   TMode mode = TMode::mdFixed;
   if (device.family == TFamily::fmGalV8) {
     bool syn = Fuse(map, device.synFuse), ac0 = Fuse(map, device.ac0Fuse);
-    if (syn && !ac0) mode = TMode::mdSimple;
-    else if (syn && ac0) mode = TMode::mdComplex;
-    else if (!syn && ac0) mode = TMode::mdRegistered;
+    if (syn && !ac0)
+      mode = TMode::mdSimple;
+    else if (syn && ac0)
+      mode = TMode::mdComplex;
+    else if (!syn && ac0)
+      mode = TMode::mdRegistered;
     else {
       result.fault = "modo inválido: SYN=0 e AC0=0 (fusíveis " + std::to_string(device.synFuse) + " e " +
                      std::to_string(device.ac0Fuse) + ")";
@@ -158,10 +167,7 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
   CheckColumns(device, *layout, out.notes);
 
   std::vector<bool> columnUsed(static_cast<std::size_t>(device.pins) + 1, false);
-  auto readRow = [&](int row, TTerm& term) {
-    bool can = RowTerm(map.fuses, device, *layout, row, term);
-    return can;
-  };
+  auto readRow = [&](int row, TTerm& term) { return RowTerm(map.fuses, device, *layout, row, term); };
   auto enabled = [&](int row) { return device.ptBase < 0 || Fuse(map, device.ptBase + row); };
 
   // Per pin: its column carries NOT the pin (a registered, active-high 22V10 output: /Q).
@@ -171,7 +177,6 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     std::vector<TTerm> terms;
     std::optional<TTerm> enable;
     bool enableNever = false;
-    bool live = false;
   };
   std::vector<TRaw> raws;
   for (const auto& block : layout->blocks) {
@@ -182,14 +187,19 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     if (device.family == TFamily::fmGalV8) {
       bool ac1 = Fuse(map, device.ac1Base + block.olmc);
       o.activeHigh = Fuse(map, device.xorBase + block.olmc);
-      if (mode == TMode::mdSimple) kind = ac1 ? TBlockKind::bkInputOnly : TBlockKind::bkAlwaysOn;
-      else if (mode == TMode::mdRegistered) kind = ac1 ? TBlockKind::bkTristate : TBlockKind::bkRegistered;
+      if (mode == TMode::mdSimple)
+        kind = ac1 ? TBlockKind::bkInputOnly : TBlockKind::bkAlwaysOn;
+      else if (mode == TMode::mdRegistered)
+        kind = ac1 ? TBlockKind::bkTristate : TBlockKind::bkRegistered;
       else {
         kind = TBlockKind::bkTristate;
-        if (!ac1) out.notes.push_back({0, 0, "pino " + std::to_string(block.pin) + ": AC1=0 no modo complexo, lido como saída tri-state"});
+        if (!ac1)
+          out.notes.push_back({0, 0,
+                               "pino " + std::to_string(block.pin) +
+                                   ": AC1=0 no modo complexo, lido como saída tri-state"});
       }
     } else if (device.family == TFamily::fmPal) {
-      o.activeHigh = false;
+      o.activeHigh = false; // the L and R parts' outputs invert (jedutil: "Active low" on every one)
     } else {
       o.activeHigh = Fuse(map, device.s0s1Base + 2 * block.olmc);
       o.registered = !Fuse(map, device.s0s1Base + 2 * block.olmc + 1);
@@ -200,8 +210,10 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     int first = block.firstRow;
     if (kind == TBlockKind::bkTristate || kind == TBlockKind::bkV10) {
       TTerm e;
-      if (!enabled(first) || !readRow(first, e)) raw.enableNever = true;
-      else if (!e.literals.empty()) raw.enable = e;
+      if (!enabled(first) || !readRow(first, e))
+        raw.enableNever = true;
+      else if (!e.literals.empty())
+        raw.enable = e;
       ++first;
     }
     o.rows = block.firstRow + block.rows - first;
@@ -237,28 +249,35 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     TPin& p = out.pins[static_cast<std::size_t>(pin - 1)];
     p.pin = pin;
     p.feedback = columnUsed[static_cast<std::size_t>(pin)];
-    if (Power(device, pin)) p.role = TPinRole::prPower;
-    else if (p.feedback) p.role = TPinRole::prInput;
+    if (Power(device, pin))
+      p.role = TPinRole::prPower;
+    else if (p.feedback)
+      p.role = TPinRole::prInput;
   }
-  bool registeredLayout = layout->clockPin != 0 && (anyRegistered || mode == TMode::mdRegistered ||
-                                                    (device.family == TFamily::fmPal && layout->enablePin != 0));
+  bool registeredLayout =
+      layout->clockPin != 0 && (anyRegistered || mode == TMode::mdRegistered ||
+                                (device.family == TFamily::fmPal && layout->enablePin != 0));
   if (registeredLayout) {
     TPin& c = out.pins[static_cast<std::size_t>(layout->clockPin - 1)];
     c.alsoInput = c.feedback;
     c.role = TPinRole::prClock;
-    if (layout->enablePin) out.pins[static_cast<std::size_t>(layout->enablePin - 1)].role = TPinRole::prOutputEnable;
+    if (layout->enablePin)
+      out.pins[static_cast<std::size_t>(layout->enablePin - 1)].role = TPinRole::prOutputEnable;
   }
   for (auto& raw : raws) {
     TPin& p = out.pins[static_cast<std::size_t>(raw.output.pin - 1)];
     if (raw.enableNever) {
       // An unused block (every row off) is the usual way to leave a pin an input.
       if (!raw.terms.empty())
-        out.notes.push_back({0, 0, "pino " + std::to_string(raw.output.pin) + ": habilitação nunca verdadeira, o pino é entrada e os seus " +
-                                       std::to_string(raw.terms.size()) + " termos não valem"});
+        out.notes.push_back({0, 0,
+                             "pino " + std::to_string(raw.output.pin) +
+                                 ": habilitação nunca verdadeira, o pino é entrada e os seus " +
+                                 std::to_string(raw.terms.size()) + " termos não valem"});
       continue;
     }
     raw.output.terms = std::move(raw.terms);
-    raw.output.enable = raw.enable ? std::optional<std::vector<TTerm>>(std::vector<TTerm>{*raw.enable}) : std::nullopt;
+    raw.output.enable =
+        raw.enable ? std::optional<std::vector<TTerm>>(std::vector<TTerm>{*raw.enable}) : std::nullopt;
     p.role = TPinRole::prOutput;
     p.activeHigh = raw.output.activeHigh;
     p.registered = raw.output.registered;
@@ -285,8 +304,9 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     for (int other = 1; other < pin; ++other)
       if (Upper(out.pins[static_cast<std::size_t>(other - 1)].name) == Upper(name)) twice = true;
     if (!UsableName(name) || twice) {
-      out.notes.push_back({0, 0, "pino " + std::to_string(pin) + ": nome \"" + name + "\" " +
-                                     (twice ? "repetido" : "inutilizável numa fonte") + ", deixado de lado"});
+      out.notes.push_back({0, 0,
+                           "pino " + std::to_string(pin) + ": nome \"" + name + "\" " +
+                               (twice ? "repetido" : "inutilizável numa fonte") + ", deixado de lado"});
       continue;
     }
     out.pins[static_cast<std::size_t>(pin - 1)].name = name;
@@ -296,7 +316,8 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     std::string sig;
     for (int i = 0; i < 8; ++i) {
       std::uint8_t b = 0;
-      for (int k = 0; k < 8; ++k) b = static_cast<std::uint8_t>((b << 1) | (Fuse(map, device.signatureBase + 8 * i + k) ? 1 : 0));
+      for (int k = 0; k < 8; ++k)
+        b = static_cast<std::uint8_t>((b << 1) | (Fuse(map, device.signatureBase + 8 * i + k) ? 1 : 0));
       out.signatureBytes.push_back(b);
     }
     std::size_t used = out.signatureBytes.size();

@@ -62,7 +62,8 @@ constexpr std::array<TBlock, 8> Pal(int lastPin, int lo, int hi) {
   std::array<TBlock, 8> b{};
   for (int k = 0; k < 8; ++k) {
     int pin = lastPin - k;
-    b[static_cast<std::size_t>(k)] = {pin, 8 * k, 8, pin >= lo && pin <= hi ? K::bkRegistered : K::bkTristate, k};
+    const K kind = pin >= lo && pin <= hi ? K::bkRegistered : K::bkTristate;
+    b[static_cast<std::size_t>(k)] = {pin, 8 * k, 8, kind, k};
   }
   return b;
 }
@@ -99,11 +100,13 @@ constexpr std::array<TLayout, 3> k20V8Layouts = {{
 constexpr std::array<TLayout, 1> k16L8Layout = {{{TMode::mdFixed, k16Complex, k16ComplexBlocks, 0, 0}}};
 constexpr std::array<TLayout, 1> k16R4Layout = {{{TMode::mdFixed, k16Registered, k16R4Blocks, 1, 11}}};
 constexpr std::array<TLayout, 1> k16R6Layout = {{{TMode::mdFixed, k16Registered, k16R6Blocks, 1, 11}}};
-constexpr std::array<TLayout, 1> k16R8Layout = {{{TMode::mdFixed, k16Registered, k16RegisteredBlocks, 1, 11}}};
+constexpr std::array<TLayout, 1> k16R8Layout = {
+    {{TMode::mdFixed, k16Registered, k16RegisteredBlocks, 1, 11}}};
 constexpr std::array<TLayout, 1> k20L8Layout = {{{TMode::mdFixed, k20Complex, k20ComplexBlocks, 0, 0}}};
 constexpr std::array<TLayout, 1> k20R4Layout = {{{TMode::mdFixed, k20Registered, k20R4Blocks, 1, 13}}};
 constexpr std::array<TLayout, 1> k20R6Layout = {{{TMode::mdFixed, k20Registered, k20R6Blocks, 1, 13}}};
-constexpr std::array<TLayout, 1> k20R8Layout = {{{TMode::mdFixed, k20Registered, k20RegisteredBlocks, 1, 13}}};
+constexpr std::array<TLayout, 1> k20R8Layout = {
+    {{TMode::mdFixed, k20Registered, k20RegisteredBlocks, 1, 13}}};
 constexpr std::array<TLayout, 1> k22V10Layout = {{{TMode::mdV10, k22V10, k22V10Blocks, 1, 0}}};
 
 constexpr std::array<std::string_view, 0> kNone = {};

@@ -26,14 +26,16 @@ int HexValue(char c) {
 std::string Hex4(std::uint16_t v) {
   static const char* digits = "0123456789ABCDEF";
   std::string s(4, '0');
-  for (int i = 3; i >= 0; --i, v = static_cast<std::uint16_t>(v >> 4)) s[static_cast<std::size_t>(i)] = digits[v & 15];
+  for (int i = 3; i >= 0; --i, v = static_cast<std::uint16_t>(v >> 4))
+    s[static_cast<std::size_t>(i)] = digits[v & 15];
   return s;
 }
 
 // A byte a text file does not hold (besides STX, ETX and the delimiters).
 bool Binary(unsigned char c) {
   return (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v' && c != 0x02 &&
-          c != 0x03) || c == 0x7F;
+          c != 0x03) ||
+         c == 0x7F;
 }
 
 class TReader {
@@ -141,7 +143,9 @@ private:
     at += 6;
     while (at < h.size() && (h[at] == ':' || h[at] == '=' || h[at] == ' ' || h[at] == '\t')) ++at;
     std::size_t end = at;
-    while (end < h.size() && (std::isalnum(static_cast<unsigned char>(h[end])) || h[end] == '-' || h[end] == '_')) ++end;
+    while (end < h.size() &&
+           (std::isalnum(static_cast<unsigned char>(h[end])) || h[end] == '-' || h[end] == '_'))
+      ++end;
     map().device = h.substr(at, end - at);
   }
 
@@ -172,7 +176,8 @@ private:
     default: break;
     }
     if (std::isalpha(static_cast<unsigned char>(kind))) {
-      if (std::string_view("PDAJSRTXE").find(kind) == std::string_view::npos) Note(offset, std::string("campo desconhecido ") + kind + " mantido sem ser lido");
+      if (std::string_view("PDAJSRTXE").find(kind) == std::string_view::npos)
+        Note(offset, std::string("campo desconhecido ") + kind + " mantido sem ser lido");
       if (map().otherFields.size() < kMaxNotes) map().otherFields.emplace_back(field);
       return true;
     }
@@ -188,7 +193,8 @@ private:
     while (at < field.size() && Delimiter(field[at])) ++at;
     if (at != field.size()) return Fail(offset, std::string("Q") + what + ": texto após o número");
     if (what == 'F') {
-      if (n <= 0 || n > kMaxFuses) return Fail(offset, "QF" + std::to_string(n) + ": fora de 1.." + std::to_string(kMaxFuses));
+      if (n <= 0 || n > kMaxFuses)
+        return Fail(offset, "QF" + std::to_string(n) + ": fora de 1.." + std::to_string(kMaxFuses));
       if (map().qf && *map().qf != n) return Fail(offset, "QF dado duas vezes com valores diferentes");
       map().qf = static_cast<int>(n);
     } else if (what == 'P') {
@@ -218,10 +224,14 @@ private:
   }
 
   bool Set(std::size_t offset, long long fuse, std::uint8_t value) {
-    if (fuse >= kMaxFuses) return Fail(offset, "fusível " + std::to_string(fuse) + " além do maior aceito (" + std::to_string(kMaxFuses - 1) + ")");
+    if (fuse >= kMaxFuses)
+      return Fail(offset, "fusível " + std::to_string(fuse) + " além do maior aceito (" +
+                              std::to_string(kMaxFuses - 1) + ")");
     auto n = static_cast<std::size_t>(fuse);
     Room(n + 1);
-    if (given_[n] && fuses_[n] != value && ++twice_ <= 5) Note(offset, "fusível " + std::to_string(fuse) + " dado duas vezes com valores diferentes (vale o último)");
+    if (given_[n] && fuses_[n] != value && ++twice_ <= 5)
+      Note(offset,
+           "fusível " + std::to_string(fuse) + " dado duas vezes com valores diferentes (vale o último)");
     fuses_[n] = value;
     given_[n] = 1;
     last_ = std::max(last_, fuse + 1);
@@ -239,8 +249,11 @@ private:
     long long count = 0;
     for (std::size_t i = at; i < field.size(); ++i) {
       char c = field[i];
-      if (c == '0' || c == '1') ++count;
-      else if (!Delimiter(c)) return Fail(offset, std::string("campo L") + std::to_string(fuse) + ": caractere '" + c + "' entre os fusíveis");
+      if (c == '0' || c == '1')
+        ++count;
+      else if (!Delimiter(c))
+        return Fail(offset, std::string("campo L") + std::to_string(fuse) + ": caractere '" + c +
+                                "' entre os fusíveis");
     }
     if (count == 0) {
       Note(offset, "campo L" + std::to_string(fuse) + " sem fusíveis");
@@ -257,7 +270,8 @@ private:
       if (c != '0' && c != '1') continue;
       auto v = static_cast<std::uint8_t>(c - '0');
       if (given_[n] && fuses_[n] != v && ++twice_ <= 5)
-        Note(offset, "fusível " + std::to_string(n) + " dado duas vezes com valores diferentes (vale o último)");
+        Note(offset,
+             "fusível " + std::to_string(n) + " dado duas vezes com valores diferentes (vale o último)");
       fuses_[n] = v;
       given_[n] = 1;
       ++n;
@@ -274,7 +288,9 @@ private:
       char c = field[at];
       if (Delimiter(c)) continue;
       int v = HexValue(c);
-      if (v < 0) return Fail(offset, std::string("campo K") + std::to_string(fuse) + ": caractere '" + c + "' não hexadecimal");
+      if (v < 0)
+        return Fail(offset, std::string("campo K") + std::to_string(fuse) + ": caractere '" + c +
+                                "' não hexadecimal");
       for (int b = 3; b >= 0; --b)
         if (!Set(offset, fuse++, static_cast<std::uint8_t>((v >> b) & 1))) return false;
     }
@@ -285,7 +301,8 @@ private:
     std::string digits;
     for (char c : field.substr(1))
       if (!Delimiter(c)) digits += c;
-    if (digits.size() != 4 || std::any_of(digits.begin(), digits.end(), [](char c) { return HexValue(c) < 0; })) {
+    if (digits.size() != 4 ||
+        std::any_of(digits.begin(), digits.end(), [](char c) { return HexValue(c) < 0; })) {
       Note(offset, "soma C malformada (\"" + digits.substr(0, 16) + "\"), não conferida");
       return true;
     }
@@ -374,7 +391,8 @@ private:
     if (count == 0) return FailWhole("sem QF e sem campos L: nenhum fusível");
     if (map().qf && last_ > *map().qf) {
       long long first = *map().qf;
-      while (first < static_cast<long long>(given_.size()) && !given_[static_cast<std::size_t>(first)]) ++first;
+      while (first < static_cast<long long>(given_.size()) && !given_[static_cast<std::size_t>(first)])
+        ++first;
       return FailWhole("fusível " + std::to_string(first) + " além de QF" + std::to_string(*map().qf));
     }
     auto n = static_cast<std::size_t>(count);
@@ -406,7 +424,8 @@ private:
     if (haveC_) {
       c.state = c.stated == c.computed ? TChecksumState::csRight : TChecksumState::csWrong;
       if (c.state == TChecksumState::csWrong) {
-        NoteWhole("soma dos fusíveis errada: o arquivo diz " + c.text + ", os fusíveis dão " + Hex4(c.computed));
+        NoteWhole("soma dos fusíveis errada: o arquivo diz " + c.text + ", os fusíveis dão " +
+                  Hex4(c.computed));
       }
     }
     auto& t = map().transmission;
@@ -429,7 +448,10 @@ private:
     for (std::size_t i = stx_; i <= etx; ++i) {
       sum += static_cast<unsigned char>(text_[i]) & 0x7F;
       if (text_[i] == '\n') {
-        if (i > stx_ && text_[i - 1] == '\r') ++crlf; else ++lf;
+        if (i > stx_ && text_[i - 1] == '\r')
+          ++crlf;
+        else
+          ++lf;
       }
     }
     t.computed = static_cast<std::uint16_t>(sum);
@@ -440,10 +462,12 @@ private:
       t.state = TChecksumState::csDisabled;
     } else if (crlf > 0 && t.stated == static_cast<std::uint16_t>(sum - 13 * crlf)) {
       t.state = TChecksumState::csRightAsLf;
-      NoteWhole("soma de transmissão certa se CR LF for lido como LF (o arquivo teve as quebras de linha trocadas)");
+      NoteWhole("soma de transmissão certa se CR LF for lido como LF (o arquivo teve as quebras de linha "
+                "trocadas)");
     } else if (lf > 0 && t.stated == static_cast<std::uint16_t>(sum + 13 * lf)) {
       t.state = TChecksumState::csRightAsCrLf;
-      NoteWhole("soma de transmissão certa se LF for lido como CR LF (o arquivo teve as quebras de linha trocadas)");
+      NoteWhole("soma de transmissão certa se LF for lido como CR LF (o arquivo teve as quebras de linha "
+                "trocadas)");
     } else {
       t.state = TChecksumState::csWrong;
       NoteWhole("soma de transmissão errada: o arquivo diz " + t.text + ", o texto dá " + Hex4(t.computed));

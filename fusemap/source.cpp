@@ -48,7 +48,24 @@ public:
   TSourceWriter(const TDecoded& d, TSourceStyle style)
       : d_(d), cupl_(style == TSourceStyle::ssCupl),
         s_(cupl_ ? TSigns{"!", " & ", "# ", ";"} : TSigns{"/", " * ", "+ ", ""}) {
-    for (const auto& p : d.pins) names_.push_back(p.name.empty() ? DefaultName(p) : p.name);
+    // Power pins are GND and VCC whatever NOTE PINS calls them: the sources' readers know them so.
+    for (const auto& p : d.pins)
+      names_.push_back(p.name.empty() || p.role == TPinRole::prPower ? DefaultName(p) : p.name);
+    // A default name a given one already took (NOTE PINS calling pin 2 "O19") gets a '_' more.
+    auto upper = [](std::string n) {
+      for (auto& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return n;
+    };
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      const TPin& p = d.pins[i];
+      if (!p.name.empty() || names_[i] == "NC" || p.role == TPinRole::prPower) continue;
+      for (bool taken = true; taken;) {
+        taken = false;
+        for (std::size_t j = 0; j < names_.size(); ++j)
+          if (j != i && upper(names_[j]) == upper(names_[i])) taken = true;
+        if (taken) names_[i] += "_";
+      }
+    }
   }
 
   std::string Run() {
@@ -85,7 +102,8 @@ private:
   void Outputs(const char* reg, const char* oe, const char* ar, const char* sp) {
     std::vector<const TOutput*> byPin;
     for (const auto& o : d_.outputs) byPin.push_back(&o);
-    std::sort(byPin.begin(), byPin.end(), [](const TOutput* a, const TOutput* b) { return a->pin < b->pin; });
+    std::sort(byPin.begin(), byPin.end(),
+              [](const TOutput* a, const TOutput* b) { return a->pin < b->pin; });
     for (const TOutput* output : byPin) {
       const TOutput& o = *output;
       std::string left = (o.activeHigh ? "" : s_.notSign) + Name(o.pin) + (o.registered ? reg : "");
@@ -148,9 +166,12 @@ private:
 
 } // namespace
 
-std::string WriteSource(const TDecoded& decoded, TSourceStyle style) { return TSourceWriter(decoded, style).Run(); }
+std::string WriteSource(const TDecoded& decoded, TSourceStyle style) {
+  return TSourceWriter(decoded, style).Run();
+}
 
-TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressPins, const std::vector<int>* dataPins) {
+TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressPins,
+                       const std::vector<int>* dataPins) {
   TImageOfMap r;
   auto pinName = [&](int pin) {
     const auto& p = decoded.pins[static_cast<std::size_t>(pin - 1)];
@@ -158,13 +179,15 @@ TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressP
   };
   for (const auto& o : decoded.outputs)
     if (o.registered) {
-      r.fault = pinName(o.pin) + " é registrado: a imagem de uma PROM só dá a lógica combinacional (o fonte que "
+      r.fault = pinName(o.pin) +
+                " é registrado: a imagem de uma PROM só dá a lógica combinacional (o fonte que "
                 "equations escreve, logic lê como uma PROM ao lado de um registrador)";
       return r;
     }
   const auto& pins = decoded.pins;
   std::vector<int> outputOf(pins.size() + 1, -1); // pin -> index in decoded.outputs
-  for (std::size_t i = 0; i < decoded.outputs.size(); ++i) outputOf[static_cast<std::size_t>(decoded.outputs[i].pin)] = static_cast<int>(i);
+  for (std::size_t i = 0; i < decoded.outputs.size(); ++i)
+    outputOf[static_cast<std::size_t>(decoded.outputs[i].pin)] = static_cast<int>(i);
   if (addressPins) {
     r.inputPins = *addressPins;
   } else {
@@ -174,7 +197,8 @@ TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressP
       for (const auto& t : o.terms)
         for (const auto& l : t.literals) read[static_cast<std::size_t>(l.pin)] = true;
     for (const auto& p : pins)
-      if (read[static_cast<std::size_t>(p.pin)] && outputOf[static_cast<std::size_t>(p.pin)] < 0) r.inputPins.push_back(p.pin);
+      if (read[static_cast<std::size_t>(p.pin)] && outputOf[static_cast<std::size_t>(p.pin)] < 0)
+        r.inputPins.push_back(p.pin);
   }
   if (dataPins) {
     r.outputPins = *dataPins;
@@ -194,7 +218,8 @@ TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressP
     }
   // Every pin a term reads must be an address line or an output.
   std::vector<int> lineOf(pins.size() + 1, -1);
-  for (std::size_t i = 0; i < r.inputPins.size(); ++i) lineOf[static_cast<std::size_t>(r.inputPins[i])] = static_cast<int>(i);
+  for (std::size_t i = 0; i < r.inputPins.size(); ++i)
+    lineOf[static_cast<std::size_t>(r.inputPins[i])] = static_cast<int>(i);
   for (const auto& o : decoded.outputs)
     for (const auto& t : o.terms)
       for (const auto& l : t.literals)
@@ -208,7 +233,8 @@ TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressP
     return r;
   }
   if (r.outputPins.size() > 8) {
-    r.fault = std::to_string(r.outputPins.size()) + " saídas: um byte tem 8 (divida-as em duas imagens com --names)";
+    r.fault = std::to_string(r.outputPins.size()) +
+              " saídas: um byte tem 8 (divida-as em duas imagens com --names)";
     return r;
   }
   if (r.outputPins.empty()) {
@@ -240,7 +266,8 @@ TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressP
       return r;
     }
   for (const auto& o : decoded.outputs)
-    if (o.enable) r.notes.push_back(pinName(o.pin) + ": tri-state; a imagem dá o valor com a saída habilitada");
+    if (o.enable)
+      r.notes.push_back(pinName(o.pin) + ": tri-state; a imagem dá o valor com a saída habilitada");
 
   const int lines = static_cast<int>(r.inputPins.size());
   r.shape.addressLines = lines;
@@ -249,7 +276,8 @@ TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressP
   r.image.assign(size, 0);
   std::vector<std::uint8_t> level(pins.size() + 1, 0);
   for (std::size_t a = 0; a < size; ++a) {
-    for (int i = 0; i < lines; ++i) level[static_cast<std::size_t>(r.inputPins[static_cast<std::size_t>(i)])] = (a >> i) & 1;
+    for (int i = 0; i < lines; ++i)
+      level[static_cast<std::size_t>(r.inputPins[static_cast<std::size_t>(i)])] = (a >> i) & 1;
     for (int i : order) {
       const auto& o = decoded.outputs[static_cast<std::size_t>(i)];
       bool any = false;
@@ -269,7 +297,8 @@ TImageOfMap ImageOfMap(const TDecoded& decoded, const std::vector<int>* addressP
     }
     std::uint8_t byte = 0;
     for (std::size_t b = 0; b < r.outputPins.size(); ++b)
-      if (level[static_cast<std::size_t>(r.outputPins[b])]) byte = static_cast<std::uint8_t>(byte | (1u << b));
+      if (level[static_cast<std::size_t>(r.outputPins[b])])
+        byte = static_cast<std::uint8_t>(byte | (1u << b));
     r.image[a] = byte;
   }
   r.ok = true;

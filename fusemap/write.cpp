@@ -24,7 +24,8 @@ std::string Address(int n) {
 std::vector<std::pair<int, int>> ExtraGroups(const TDevice& d) {
   std::vector<std::pair<int, int>> g;
   if (d.family == TFamily::fmGalV8) {
-    g = {{d.xorBase, 8}, {d.signatureBase, 64}, {d.ac1Base, 8}, {d.ptBase, 64}, {d.synFuse, 1}, {d.ac0Fuse, 1}};
+    g = {{d.xorBase, 8}, {d.signatureBase, 64}, {d.ac1Base, 8},
+         {d.ptBase, 64}, {d.synFuse, 1},        {d.ac0Fuse, 1}};
   } else if (d.family == TFamily::fmGal22V10) {
     g = {{d.s0s1Base, 20}};
     if (d.signatureBase >= 0) g.push_back({d.signatureBase, 64});
@@ -41,12 +42,14 @@ bool SetSignature(std::span<std::uint8_t> fuses, const TDevice& device, std::str
   for (std::size_t i = 0; i < 8; ++i) {
     const auto byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
     for (std::size_t k = 0; k < 8; ++k)
-      fuses[static_cast<std::size_t>(device.signatureBase) + 8 * i + k] = static_cast<std::uint8_t>((byte >> (7 - k)) & 1);
+      fuses[static_cast<std::size_t>(device.signatureBase) + 8 * i + k] =
+          static_cast<std::uint8_t>((byte >> (7 - k)) & 1);
   }
   return true;
 }
 
-std::string WriteJedec(std::span<const std::uint8_t> fuses, const TDevice& device, const TWriteOptions& options) {
+std::string WriteJedec(std::span<const std::uint8_t> fuses, const TDevice& device,
+                       const TWriteOptions& options) {
   const char* eol = "\r\n";
   std::string t;
   t += '\x02';

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,27 +56,34 @@ INSTANTIATE_TEST_SUITE_P(
     RealFiles, Quirks,
     ::testing::Values(
         TQuirk{"Lf", kLf + "098E", "0101100111110000"},
-        TQuirk{"CrLf", "\x02t*\r\nQF16*\r\nF0*\r\nL0000 0101100111110000*\r\nC00A9*\r\n\x03", "0101100111110000"},
+        TQuirk{"CrLf", "\x02t*\r\nQF16*\r\nF0*\r\nL0000 0101100111110000*\r\nC00A9*\r\n\x03",
+               "0101100111110000"},
         TQuirk{"CrAlone", "\x02t*\rQF16*\rF0*\rL0000 0101100111110000*\rC00A9*\r\x03", "0101100111110000"},
         TQuirk{"NoStx", "t*\nQF16*\nF0*\nL0000 0101100111110000*\nC00A9*\n", "0101100111110000"},
         TQuirk{"LowerCaseChecksum", "\x02t*QF16*F0*L0 0101100111110000*C00a9*\x03", "0101100111110000"},
         // K: 4 fuses a hex digit, the first the digit's MSB (5 = 0101, 9 = 1001, f = 1111).
         TQuirk{"KField", "\x02t*QF16*F0*K0 59f0*C00A9*\x03", "0101100111110000"},
-        TQuirk{"TabsAsDelimiters", "\x02t*\tQF16*\tF0*\tL0000\t01011001\t11110000*\tC00A9*\x03", "0101100111110000"},
-        TQuirk{"RowsSplitFiveDigitAddresses", "\x02t*QF16*F0*L00000 01011001*\nL00008 1111*\nC00A9*\x03", "0101100111110000"},
+        TQuirk{"TabsAsDelimiters", "\x02t*\tQF16*\tF0*\tL0000\t01011001\t11110000*\tC00A9*\x03",
+               "0101100111110000"},
+        TQuirk{"RowsSplitFiveDigitAddresses", "\x02t*QF16*F0*L00000 01011001*\nL00008 1111*\nC00A9*\x03",
+               "0101100111110000"},
         // As National's EQN2JED writes: one L field, a row a line.
-        TQuirk{"OneLFieldARowALine", "\x02t*QF16*F0*L0000\r\n01011001\r\n11110000\r\n*C00A9*\x03", "0101100111110000"},
-        TQuirk{"QFieldsInAnyOrder", "\x02t*QP20* QV8* QF16*\nF1*L0 0101100111110000*C00A9*\x03", "0101100111110000"},
+        TQuirk{"OneLFieldARowALine", "\x02t*QF16*F0*L0000\r\n01011001\r\n11110000\r\n*C00A9*\x03",
+               "0101100111110000"},
+        TQuirk{"QFieldsInAnyOrder", "\x02t*QP20* QV8* QF16*\nF1*L0 0101100111110000*C00A9*\x03",
+               "0101100111110000"},
         // Without QF the count runs to the last L address; F1 fills what no L gives.
         // As GALasm writes: a '*' starting each line, lower-case hex, an empty last field.
-        TQuirk{"StarsStartingLines", "\x02\nGAL16V8\n\n*QP20\n*QF16\n*G0\n*F0\n*L0000 0101100111110000\n*C00a9\n**\n\x03", "0101100111110000"},
+        TQuirk{"StarsStartingLines",
+               "\x02\nGAL16V8\n\n*QP20\n*QF16\n*G0\n*F0\n*L0000 0101100111110000\n*C00a9\n**\n\x03",
+               "0101100111110000"},
         TQuirk{"NoQfDefaultOne", "\x02t*F1*L0 01011001*L12 0000*C00A9*\x03", "0101100111110000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reader, KeepsNotesPinNamesVectorsAndTheRest) {
-  TReadResult r = ReadJedec(
-      "\x02GALasm\nDevice: GAL16V8*\nQF16*F0*G1*NOTE PINS CLK:1 /CS:2 A0:3*N UES 41 42*"
-      "V0001 C01HLXNZ*\tV0002 00000000*X0*J0 0*L0 0101100111110000*C00A9*\x03");
+  TReadResult r =
+      ReadJedec("\x02GALasm\nDevice: GAL16V8*\nQF16*F0*G1*NOTE PINS CLK:1 /CS:2 A0:3*N UES 41 42*"
+                "V0001 C01HLXNZ*\tV0002 00000000*X0*J0 0*L0 0101100111110000*C00A9*\x03");
   ASSERT_TRUE(r.ok) << r.fault.message;
   const TFuseMap& m = r.map;
   EXPECT_EQ(m.device, "GAL16V8");
@@ -117,7 +125,8 @@ TEST(Checksums, RightRightOnceCrLfIsLfOrWrongWithBothValues) {
   TReadResult back = ReadJedec(kLf + "09CF");
   EXPECT_EQ(back.map.transmission.state, TChecksumState::csRightAsCrLf);
 
-  TReadResult wrong = ReadJedec("\x02test*\nQF16*\nF0*\nL0000 0101100111110000*\nC00AA*\n\x03" "1234");
+  TReadResult wrong = ReadJedec("\x02test*\nQF16*\nF0*\nL0000 0101100111110000*\nC00AA*\n\x03"
+                                "1234");
   ASSERT_TRUE(wrong.ok); // read, never refused
   EXPECT_EQ(wrong.map.fuseChecksum.state, TChecksumState::csWrong);
   EXPECT_EQ(wrong.map.fuseChecksum.stated, 0x00AA);
@@ -130,7 +139,11 @@ TEST(Checksums, RightRightOnceCrLfIsLfOrWrongWithBothValues) {
   EXPECT_EQ(ReadJedec(kLf + "098e").map.transmission.state, TChecksumState::csRight); // lower case
   // A text whose characters sum to 0x10000: its checksum is 0000, and right, not "off".
   std::string zero = "\x02t*QF16*F0*L0 0101100111110000*N ";
-  auto sum = [](const std::string& t) { unsigned n = 0; for (char c : t) n += static_cast<unsigned char>(c); return n; };
+  auto sum = [](const std::string& t) {
+    unsigned n = 0;
+    for (char c : t) n += static_cast<unsigned char>(c);
+    return n;
+  };
   while (sum(zero) + '*' + 3 + 'z' <= 0x10000) zero += 'z';
   zero += std::string(1, static_cast<char>(0x10000 - sum(zero) - '*' - 3)) + "*\x03";
   ASSERT_EQ(sum(zero) % 0x10000, 0u);
@@ -164,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Damaged, EveryTruncationIsAFaultOrANote) {
-  const std::string whole = "\x02t*\nQF32*\nF0*\nNOTE PINS A:1*\nV0001 01*\nL0000 0101100111110000*\nK16 F0F0*\nC01FF*\n\x03" "0000";
+  const std::string whole =
+      "\x02t*\nQF32*\nF0*\nNOTE PINS A:1*\nV0001 01*\nL0000 0101100111110000*\nK16 F0F0*\nC01FF*\n\x03"
+      "0000";
   ASSERT_TRUE(ReadJedec(whole).ok);
   for (std::size_t n = 0; n < whole.size(); ++n) {
     TReadResult r = ReadJedec(whole.substr(0, n));
@@ -218,22 +233,27 @@ TEST(Writer, EveryDeviceReadsBackWithRightChecksums) {
     EXPECT_EQ(r.map.fuseChecksum.state, TChecksumState::csRight);
     EXPECT_EQ(r.map.transmission.state, TChecksumState::csRight);
     EXPECT_EQ(r.map.pinNames.size(), 2u);
-    for (char c : r.map.fuseChecksum.text + r.map.transmission.text) EXPECT_FALSE(std::islower(static_cast<unsigned char>(c)));
+    for (char c : r.map.fuseChecksum.text + r.map.transmission.text)
+      EXPECT_FALSE(std::islower(static_cast<unsigned char>(c)));
     EXPECT_EQ(ChooseDevice(r.map, d.name).device, &d);
   }
 }
 
 TEST(Writer, JedutilTakesEveryDevicesFile) {
   if (!HaveJedutil()) GTEST_SKIP() << "jedutil (Debian mame-tools) is not installed";
-  auto dir = std::filesystem::temp_directory_path() /
-             ("prombin_fusemap_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+  // A folder of its own: other builds' runs of this test may go on at the same time.
+  std::filesystem::path dir;
+  std::random_device random;
+  do {
+    dir = std::filesystem::temp_directory_path() / ("prombin_fusemap_" + std::to_string(random()));
+  } while (!std::filesystem::create_directory(dir));
   for (const TDevice& d : Devices()) {
     SCOPED_TRACE(std::string(d.name));
     // jedutil checks upper-case checksums: a wrong one is "Bad ... checksum".
     auto path = dir / (std::string(d.name) + ".jed");
     std::ofstream(path, std::ios::binary) << WriteJedec(Pattern(d), d, {});
-    std::string command = "jedutil -view " + path.string() + " " + std::string(d.name) + " > " + (dir / "out.txt").string() + " 2>&1";
+    std::string command = "jedutil -view " + path.string() + " " + std::string(d.name) + " > " +
+                          (dir / "out.txt").string() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream out(dir / "out.txt");
     std::string all((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
@@ -298,7 +318,7 @@ TFuseMap Simple16V8() {
   f[2192] = 1;
   for (int r = 0; r < 64; ++r) f[static_cast<std::size_t>(2128 + r)] = 1;
   for (int k = 1; k < 8; ++k) f[static_cast<std::size_t>(2120 + k)] = 1; // other OLMCs: inputs
-  f[2048] = 1;                                                            // pin 19 active high
+  f[2048] = 1;                                                           // pin 19 active high
   auto row = [&](int r, std::initializer_list<int> connected) {
     for (int c = 0; c < 32; ++c) f[static_cast<std::size_t>(r * 32 + c)] = 1;
     for (int c : connected) f[static_cast<std::size_t>(r * 32 + c)] = 0;
@@ -352,7 +372,8 @@ TEST(Decode, InvalidModeAndShortMapAreFaults) {
   TFuseMap m = Simple16V8();
   m.fuses[2192] = 0;
   EXPECT_NE(Decode(m, *FindDevice("GAL16V8")).fault.find("SYN=0 e AC0=0"), std::string::npos);
-  EXPECT_EQ(Decode(Blank(2048), *FindDevice("GAL16V8")).fault, "GAL16V8 tem 2194 fusíveis; o mapa tem 2048");
+  EXPECT_EQ(Decode(Blank(2048), *FindDevice("GAL16V8")).fault,
+            "GAL16V8 tem 2194 fusíveis; o mapa tem 2048");
 }
 
 // GAL22V10: pin 23 is OLMC 0 (S0 5808, S1 5809), OE row 1, terms rows 2-9; pin
@@ -385,7 +406,8 @@ TEST(Decode, A22V10RegisterFeedsBackItsQBarWhateverThePolarity) {
     for (const auto& o : r.decoded.outputs)
       if (o.pin == 21) pin21 = &o;
     ASSERT_NE(pin21, nullptr);
-    // The column is /Q: an active-high pin is Q, so the column is NOT pin 23; an active-low pin is /Q itself.
+    // The column is /Q: an active-high pin is Q, so the column is NOT pin 23; an active-low pin is /Q
+    // itself.
     EXPECT_EQ(pin21->terms.at(0).literals, (std::vector<TLiteral>{{23, high}}));
     EXPECT_EQ(r.decoded.pins[22].role, TPinRole::prOutput);
     EXPECT_TRUE(r.decoded.pins[22].registered);
@@ -454,8 +476,21 @@ TEST(Source, BothStylesReadBackToTheMapsImage) {
   }
 }
 
+TEST(Source, ADefaultNameAGivenOneTookIsMadeUnique) {
+  TFuseMap m = Simple16V8();
+  m.pinNames = {{"O19", 2}}; // pin 19 itself has no name: its default would be O19 too
+  TDecodeResult r = Decode(m, *FindDevice("GAL16V8"));
+  ASSERT_TRUE(r.ok);
+  std::string source = WriteSource(r.decoded, TSourceStyle::ssGalasm);
+  EXPECT_NE(source.find("O19_ = O19 * /I3"), std::string::npos) << source;
+  logic::TReadResult read = logic::ReadDescription(source, std::nullopt, nullptr);
+  ASSERT_TRUE(read.ok) << read.fault.message;
+  EXPECT_EQ(logic::BuildImage(read.logic, std::uint8_t{0}).image, ImageOfMap(r.decoded).image);
+}
+
 TEST(Image, TooManyInputsNamesTheNumbers) {
-  // GAL22V10, pin 23 combinational (S1 5809 = 1) reading 21 pins: rows 2 (pin 1..11, 13) and 3 (pins 14..22).
+  // GAL22V10, pin 23 combinational (S1 5809 = 1) reading 21 pins: rows 2 (pin 1..11, 13) and 3
+  // (pins 14..22).
   TFuseMap m = Blank(5892);
   auto& f = m.fuses;
   f[5809] = 1;
