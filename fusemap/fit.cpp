@@ -770,6 +770,32 @@ TFitResult TFitter::Run() {
             [](const TFitRow& a, const TFitRow& b) { return a.pin < b.pin; });
   if (!best->faults.empty()) {
     result.faults = best->faults;
+    // A row for each output not placed, with the fault that names it.
+    for (std::size_t i = 0; i < problem_.outputs.size(); ++i) {
+      if (best->outputPin[i] != 0) continue;
+      const TFitOutput& output = problem_.outputs[i];
+      TFitRow row;
+      row.pin = output.pin;
+      row.name = output.name;
+      row.role = output.registered ? TFitRole::frRegistered
+                 : covered_[i].enable || covered_[i].enableNever ? TFitRole::frTristate
+                                                                 : TFitRole::frOutput;
+      row.termsUsed = static_cast<int>(covered_[i].terms.size());
+      for (const TBlock& block : layout.blocks) {
+        const int capacity = Capacity(block, layout.mode, output.registered, false);
+        if (output.pin == 0 ? capacity > row.termsAvailable : block.pin == output.pin) {
+          row.termsAvailable = capacity;
+        }
+      }
+      row.activeHigh = covered_[i].activeHigh;
+      for (const std::string& fault : best->faults) {
+        if (fault.find("(" + output.name + ")") != std::string::npos || fault.starts_with(output.name + ":")) {
+          row.fault = fault;
+          break;
+        }
+      }
+      result.outputs.push_back(std::move(row));
+    }
     return result;
   }
   Build(*best, result);
@@ -988,8 +1014,8 @@ std::string FitReport(const TFitResult& result) {
   }
   int used = 0, available = 0;
   for (const TFitRow& row : result.outputs) {
-    text += "  pino " + std::to_string(row.pin) + " " + row.name + ": " +
-            std::string(RoleName(row.role)) + (row.activeHigh ? ", ativa alta" : ", ativa baixa") +
+    text += (row.pin == 0 ? std::string("  sem pino ") : "  pino " + std::to_string(row.pin) + " ") +
+            row.name + ": " + std::string(RoleName(row.role)) + (row.activeHigh ? ", ativa alta" : ", ativa baixa") +
             (row.feedback ? ", lida de volta" : "") + ", " + std::to_string(row.termsUsed) + " de " +
             std::to_string(row.termsAvailable) + " termos\n";
     used += row.termsUsed;

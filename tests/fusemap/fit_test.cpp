@@ -46,6 +46,11 @@ TEST(Fit, TooManyTermsNamesThePinTheNumbersAndWhatWouldHelp) {
             "pino 19 (RAMCS): 9 termos, o GAL16V8 no modo simples tem 8 nesse pino; o GAL22V10 "
             "tem até 16 nos pinos 18 e 19");
   EXPECT_TRUE(fit.fuses.empty());
+  ASSERT_EQ(fit.outputs.size(), 1u); // the report's row, for the window's table
+  EXPECT_EQ(fit.outputs[0].pin, 19);
+  EXPECT_EQ(fit.outputs[0].termsUsed, 9);
+  EXPECT_EQ(fit.outputs[0].termsAvailable, 8);
+  EXPECT_EQ(fit.outputs[0].fault, fit.faults.front());
 }
 
 TEST(Fit, A22V10PinTooSmallPointsToTheLargerPins) {
