@@ -416,6 +416,38 @@ TEST(Decode, A22V10RegisterFeedsBackItsQBarWhateverThePolarity) {
   }
 }
 
+// PAL16R4: pins 14-17 registered (8 rows each, enabled by pin 11), pins 12, 13,
+// 18, 19 an OE row and 7 terms. Pin 19 owns rows 0-7, pin 17 rows 16-23; pin 2
+// feeds column 0, pin 3 column 4, pin 19 column 2. Rows not set stay 0: never true.
+TEST(Decode, APal16R4MixesRegisteredAndEnabledOutputs) {
+  TFuseMap m = Blank(2048);
+  auto row = [&](int r, std::initializer_list<int> connected) {
+    for (int c = 0; c < 32; ++c) m.fuses[static_cast<std::size_t>(r * 32 + c)] = 1;
+    for (int c : connected) m.fuses[static_cast<std::size_t>(r * 32 + c)] = 0;
+  };
+  row(0, {});      // pin 19 always enabled
+  row(1, {0});     // pin 19 low when pin 2 is high
+  row(16, {5, 2}); // pin 17's D: NOT pin 3 AND pin 19
+  TDecodeResult r = Decode(m, *FindDevice("PAL16R4"));
+  ASSERT_TRUE(r.ok) << r.fault;
+  const TDecoded& d = r.decoded;
+  std::vector<int> pins;
+  for (const auto& o : d.outputs) pins.push_back(o.pin);
+  EXPECT_EQ(pins, (std::vector<int>{19, 17, 16, 15, 14})); // 18, 13, 12: enable never true
+  EXPECT_FALSE(d.outputs[0].activeHigh);
+  EXPECT_FALSE(d.outputs[0].registered);
+  EXPECT_FALSE(d.outputs[0].enable.has_value());
+  EXPECT_EQ(d.outputs[0].terms.at(0).literals, (std::vector<TLiteral>{{2, false}}));
+  EXPECT_TRUE(d.outputs[1].registered);
+  EXPECT_EQ(d.outputs[1].terms.at(0).literals, (std::vector<TLiteral>{{3, true}, {19, false}}));
+  EXPECT_TRUE(d.outputs[2].terms.empty());
+  EXPECT_EQ(d.pins[0].role, TPinRole::prClock);
+  EXPECT_EQ(d.pins[10].role, TPinRole::prOutputEnable);
+  EXPECT_TRUE(d.pins[18].feedback);
+  EXPECT_EQ(d.pins[17].role, TPinRole::prUnused);
+  EXPECT_FALSE(ImageOfMap(d).ok);
+}
+
 TEST(Decode, SignatureMostSignificantBitFirst) {
   TFuseMap m = Simple16V8();
   // 'A' = 0x41 = 01000001 at 2056..2063, 'b' = 0x62 = 01100010 at 2064..2071.
