@@ -186,8 +186,9 @@ private:
     return std::any_of(covered_.begin(), covered_.end(), [&](const TCovered& c) { return c.through == output; });
   }
   bool ShareThroughPins();
-  int Capacity(const TBlock& block, TMode mode, bool registered, bool tristate) const;
-  bool HasEnableRow(const TBlock& block, TMode mode, bool registered) const;
+  // Terms of an output there: a 16V8/20V8 block less its enable row where it has one.
+  int Capacity(const TBlock& block, TMode mode, bool registered) const;
+  bool HasEnableRow(TMode mode, bool registered) const;
   std::vector<TSlot> Slots(const TLayout& layout) const;
   std::vector<int> DedicatedInputs(const TLayout& layout) const;
   TAttempt Try(const TLayout& layout);
@@ -204,17 +205,15 @@ private:
   std::vector<int> stateOf_; // per line: the output whose register it reads, -1 none
 };
 
-bool TFitter::HasEnableRow(const TBlock& block, TMode mode, bool registered) const {
+bool TFitter::HasEnableRow(TMode mode, bool registered) const {
   if (!V8()) return true;
-  (void)block;
   if (mode == TMode::mdSimple) return false;
   if (mode == TMode::mdRegistered) return !registered;
   return true;
 }
 
-int TFitter::Capacity(const TBlock& block, TMode mode, bool registered, bool tristate) const {
-  (void)tristate;
-  return block.rows - (HasEnableRow(block, mode, registered) ? 1 : 0);
+int TFitter::Capacity(const TBlock& block, TMode mode, bool registered) const {
+  return block.rows - (HasEnableRow(mode, registered) ? 1 : 0);
 }
 
 std::vector<TSlot> TFitter::Slots(const TLayout& layout) const {
@@ -372,11 +371,11 @@ TAttempt TFitter::Try(const TLayout& layout) {
     TItem item{i, {}};
     const auto allowed = [&](const TSlot& slot) {
       return !pinTaken[static_cast<std::size_t>(slot.block->pin)] &&
-             terms <= Capacity(*slot.block, layout.mode, output.registered, tristate) &&
+             terms <= Capacity(*slot.block, layout.mode, output.registered) &&
              (!needsFeedback || slot.feedback);
     };
     for (const TSlot& slot : slots) {
-      maxCapacity = std::max(maxCapacity, Capacity(*slot.block, layout.mode, output.registered, tristate));
+      maxCapacity = std::max(maxCapacity, Capacity(*slot.block, layout.mode, output.registered));
     }
     const int asked = output.pin != 0 ? output.pin
                       : options_.promLayout && promNext < static_cast<int>(slots.size())
@@ -390,11 +389,11 @@ TAttempt TFitter::Try(const TLayout& layout) {
                                  " não tem saída nesse pino");
         continue;
       }
-      const int capacity = Capacity(*slot->block, layout.mode, output.registered, tristate);
+      const int capacity = Capacity(*slot->block, layout.mode, output.registered);
       if (terms > capacity) {
         std::vector<int> better;
         for (const TSlot& other : slots) {
-          if (Capacity(*other.block, layout.mode, output.registered, tristate) >= terms) {
+          if (Capacity(*other.block, layout.mode, output.registered) >= terms) {
             better.push_back(other.block->pin);
           }
         }
@@ -404,7 +403,7 @@ TAttempt TFitter::Try(const TLayout& layout) {
           help = (better.size() == 1 ? "o pino " : "os pinos ") + Joined(better) +
                  (better.size() == 1 ? " tem " : " têm ") +
                  std::to_string(Capacity(*slotOf(better.front())->block, layout.mode,
-                                         output.registered, tristate)) + " ou mais";
+                                         output.registered)) + " ou mais";
         }
         attempt.faults.push_back(Named(asked, output.name) + ": " +
                                  Plural(terms, "termo", "termos") + ", " + deviceText + " tem " +
@@ -552,7 +551,7 @@ void TFitter::Build(const TAttempt& attempt, TFitResult& result) const {
       if (attempt.outputPin[i] == block.pin) output = static_cast<int>(i);
     }
     const bool registered = output >= 0 && problem_.outputs[static_cast<std::size_t>(output)].registered;
-    const bool enableRow = HasEnableRow(block, layout.mode, registered);
+    const bool enableRow = HasEnableRow(layout.mode, registered);
     if (V8()) {
       // AC1: simple 0 output / 1 input; complex always 1; registered 0 for a register.
       const bool ac1 = layout.mode == TMode::mdSimple ? output < 0
@@ -730,7 +729,7 @@ TFitResult TFitter::Run() {
                  : covered.enable || covered.enableNever ? TFitRole::frTristate
                                                          : TFitRole::frOutput;
       row.termsUsed = static_cast<int>(covered.terms.size());
-      row.termsAvailable = Capacity(block, layout.mode, output.registered, false);
+      row.termsAvailable = Capacity(block, layout.mode, output.registered);
       row.activeHigh = covered.activeHigh;
       row.feedback = (output.registered && output.stateLine >= 0) || ReadBack(static_cast<int>(i));
       result.outputs.push_back(std::move(row));
@@ -770,6 +769,32 @@ TFitResult TFitter::Run() {
             [](const TFitRow& a, const TFitRow& b) { return a.pin < b.pin; });
   if (!best->faults.empty()) {
     result.faults = best->faults;
+    // A row for each output not placed, with the fault that names it.
+    for (std::size_t i = 0; i < problem_.outputs.size(); ++i) {
+      if (best->outputPin[i] != 0) continue;
+      const TFitOutput& output = problem_.outputs[i];
+      TFitRow row;
+      row.pin = output.pin;
+      row.name = output.name;
+      row.role = output.registered ? TFitRole::frRegistered
+                 : covered_[i].enable || covered_[i].enableNever ? TFitRole::frTristate
+                                                                 : TFitRole::frOutput;
+      row.termsUsed = static_cast<int>(covered_[i].terms.size());
+      for (const TBlock& block : layout.blocks) {
+        const int capacity = Capacity(block, layout.mode, output.registered);
+        if (output.pin == 0 ? capacity > row.termsAvailable : block.pin == output.pin) {
+          row.termsAvailable = capacity;
+        }
+      }
+      row.activeHigh = covered_[i].activeHigh;
+      for (const std::string& fault : best->faults) {
+        if (fault.find("(" + output.name + ")") != std::string::npos || fault.starts_with(output.name + ":")) {
+          row.fault = fault;
+          break;
+        }
+      }
+      result.outputs.push_back(std::move(row));
+    }
     return result;
   }
   Build(*best, result);
@@ -795,6 +820,40 @@ bool SetSignature(std::vector<std::uint8_t>& fuses, const TDevice& device, std::
   }
   return true;
 }
+
+namespace {
+
+// A table over one line more, which it does not depend on.
+std::vector<std::uint64_t> Doubled(const std::vector<std::uint64_t>& table, int lines) {
+  if (table.empty()) return table;
+  if (lines >= 6) {
+    std::vector<std::uint64_t> doubled = table;
+    doubled.insert(doubled.end(), table.begin(), table.end());
+    return doubled;
+  }
+  const unsigned points = 1u << lines;
+  const std::uint64_t low = table[0] & ((std::uint64_t{1} << points) - 1);
+  return {low | (low << points)};
+}
+
+// The reset input, when no equation reads it, as a line of its own: it needs a pin.
+void AddResetLine(TFitProblem& problem) {
+  if (problem.resetInput.empty() || problem.lines >= logic::kMaxInputs ||
+      std::find(problem.lineNames.begin(), problem.lineNames.end(), problem.resetInput) !=
+          problem.lineNames.end()) {
+    return;
+  }
+  for (TFitOutput& output : problem.outputs) {
+    output.on = Doubled(output.on, problem.lines);
+    output.dc = Doubled(output.dc, problem.lines);
+    if (output.enable) *output.enable = Doubled(*output.enable, problem.lines);
+  }
+  problem.lineNames.push_back(problem.resetInput);
+  problem.linePins.push_back(0);
+  ++problem.lines;
+}
+
+} // namespace
 
 TFitResult Fit(const TFitProblem& problem, const TFitOptions& options) {
   TFitResult result;
@@ -829,6 +888,7 @@ TFitResult Fit(const TFitProblem& problem, const TFitOptions& options) {
     return result;
   }
   TFitProblem withOptions = problem;
+  AddResetLine(withOptions);
   if (!options.signature.empty()) withOptions.signature = options.signature;
   if (withOptions.signature.size() > 8) {
     withOptions.notes.push_back("assinatura cortada em 8 caracteres: " + withOptions.signature.substr(0, 8));
@@ -953,8 +1013,8 @@ std::string FitReport(const TFitResult& result) {
   }
   int used = 0, available = 0;
   for (const TFitRow& row : result.outputs) {
-    text += "  pino " + std::to_string(row.pin) + " " + row.name + ": " +
-            std::string(RoleName(row.role)) + (row.activeHigh ? ", ativa alta" : ", ativa baixa") +
+    text += (row.pin == 0 ? std::string("  sem pino ") : "  pino " + std::to_string(row.pin) + " ") +
+            row.name + ": " + std::string(RoleName(row.role)) + (row.activeHigh ? ", ativa alta" : ", ativa baixa") +
             (row.feedback ? ", lida de volta" : "") + ", " + std::to_string(row.termsUsed) + " de " +
             std::to_string(row.termsAvailable) + " termos\n";
     used += row.termsUsed;

@@ -62,7 +62,8 @@ struct TFitResult {
   bool fits = false;
   const TDevice* device = nullptr;
   TMode mode = TMode::mdSimple;
-  std::vector<TFitRow> outputs;       // output pins, highest pin first
+  std::vector<TFitRow> outputs;       // output pins, highest pin first; when !fits, then each
+                                      // output not placed (pin 0 unless asked), with its fault
   std::vector<TFitRow> inputs;        // input pins (clock and /OE too), in pin order
   std::vector<std::uint8_t> fuses;    // device->fuses of them when fits
   TWriteOptions write;                // NOTE PINS of every used pin; vectors may be added

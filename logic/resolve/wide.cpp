@@ -53,6 +53,24 @@ TWideRead FromLogic(TReadResult read) {
   return result;
 }
 
+// Equations a PROM has no use for but a GAL would (a preset, a clock term,
+// GALasm's AR and SP): the reader passes over them with a note, which for a
+// GAL would lose them without a word; here each is a fault.
+bool RefuseIgnored(const TParsed& parsed, TWideRead& result) {
+  for (const TEquation& equation : parsed.equations) {
+    if (RoleOf(equation, parsed.dialect) != TRole::roIgnored) continue;
+    const std::string name = equation.target.text + (equation.extension.empty() ? "" : ".") +
+                             equation.extension;
+    result.faults.push_back(At(equation.target.where,
+                               name + ": jed não grava esta equação num GAL (grava NOME.d, "
+                                      "NOME.oe e o reset NOME.ar = ENTRADA)"));
+  }
+  if (result.faults.empty()) return true;
+  result.ok = false;
+  result.fault = result.faults.front();
+  return false;
+}
+
 } // namespace
 
 TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& device,
@@ -63,12 +81,14 @@ TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& devic
   TFaults faults;
   if (!ParseText(text, parsed, faults) || parsed.pins.empty() || device || names != nullptr) {
     TWideRead result = FromLogic(ReadDescription(text, device, proms, names));
+    if (result.ok && !RefuseIgnored(parsed, result)) return result;
     if (result.ok) {
       for (const TPin& pin : parsed.pins) result.pins.push_back({pin.name.text, pin.number});
       if (parsed.device) result.device = parsed.device->text;
     }
     return result;
   }
+  if (TWideRead refused; !RefuseIgnored(parsed, refused)) return refused;
   if (parsed.microcode) {
     TWideRead result;
     result.fault = {0, 0, "um bloco MICROCODE não cabe num GAL"};

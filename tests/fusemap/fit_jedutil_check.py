@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from jedutil_check import jedutil_view, parse_sum, statements  # noqa: E402
+from jedutil_check import CASES, jed_text, jedutil_view, make_map, parse_sum, statements  # noqa: E402
 
 
 class Kind:  # what jed_name_level of jedutil_check needs
@@ -345,6 +345,30 @@ def decoder(a, lines):
     return d
 
 
+def check_pal(cli, work, case, seed):
+    """A PAL's map through jed: jedutil reads the GAL's equations as it read the PAL's."""
+    f, _ = make_map(case, random.Random(seed), combinational=False)
+    pal = os.path.join(work, "%s-%d.jed" % (case.name, seed))
+    with open(pal, "w", newline="\n") as fh:
+        fh.write(jed_text(case, f))
+    out = fresh(os.path.join(work, "%s-%d.gal.out.jed" % (case.name, seed)))
+    r = run(cli, ["jed", pal, "--from-part", case.name, "-o", out])
+    if r.returncode != 0:
+        return ["%s: jed failed: %s" % (case.name, r.stderr)]
+    gal = "GAL16V8" if case.cols == 32 else "GAL20V8"
+    lf = os.path.join(work, "%s-%d.gal.jed" % (case.name, seed))
+    lf_copy(out, lf)
+    _, theirs_pal = their_equations(case.name, pal)
+    _, theirs_gal = their_equations(gal, lf)
+    faults = []
+    for left, right in theirs_pal.items():
+        if theirs_gal.get(left) != right:
+            faults.append("%s: %s: as PAL %r, as GAL %r" % (case.name, left, right, theirs_gal.get(left)))
+    if not theirs_pal:
+        faults.append(case.name + ": no equations")
+    return faults
+
+
 def main():
     cli, work = sys.argv[1], sys.argv[2]
     if shutil.which("jedutil") is None:
@@ -356,6 +380,9 @@ def main():
         faults += check_design(cli, work, name, device, mode, source)
     faults += check_image(cli, work, "decoder16v8", "GAL16V8", [decoder(a, 8) for a in range(256)], 8)
     faults += check_image(cli, work, "decoder22v10", "GAL22V10", [decoder(a, 12) for a in range(4096)], 12)
+    pals = [c for c in CASES if c.kind == "pal"]
+    for seed, case in enumerate(pals):
+        faults += check_pal(cli, work, case, seed)
     rng = random.Random(7)
     path = os.path.join(work, "random.bin")
     with open(path, "wb") as fh:
@@ -364,7 +391,7 @@ def main():
     r = run(cli, ["jed", path, "--part", "GAL16V8", "-o", out])
     if r.returncode != 6 or os.path.exists(out) or not re.search(r"D\d: \d+ termos, o GAL16V8 no modo simples tem até 8 por pino", r.stderr):
         faults.append("random image: expected a 'does not fit' with its numbers, got %d: %s" % (r.returncode, r.stderr))
-    print("%d designs and 2 images compared with jedutil's equations" % len(DESIGNS))
+    print("%d designs, 2 images and %d PAL maps compared with jedutil's equations" % (len(DESIGNS), len(pals)))
     for f in faults:
         print(f)
     return 1 if faults else 0

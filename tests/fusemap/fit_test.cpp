@@ -46,6 +46,11 @@ TEST(Fit, TooManyTermsNamesThePinTheNumbersAndWhatWouldHelp) {
             "pino 19 (RAMCS): 9 termos, o GAL16V8 no modo simples tem 8 nesse pino; o GAL22V10 "
             "tem até 16 nos pinos 18 e 19");
   EXPECT_TRUE(fit.fuses.empty());
+  ASSERT_EQ(fit.outputs.size(), 1u); // the report's row, for the window's table
+  EXPECT_EQ(fit.outputs[0].pin, 19);
+  EXPECT_EQ(fit.outputs[0].termsUsed, 9);
+  EXPECT_EQ(fit.outputs[0].termsAvailable, 8);
+  EXPECT_EQ(fit.outputs[0].fault, fit.faults.front());
 }
 
 TEST(Fit, A22V10PinTooSmallPointsToTheLargerPins) {
@@ -246,4 +251,44 @@ TEST(Fit, AFunctionSharedWithAnotherOutputReadsItsPin) {
     readsX = readsX || (connected == 1 && fit.fuses[static_cast<std::size_t>(row * 32 + 10)] == 0);
   }
   EXPECT_TRUE(readsX);
+}
+
+TEST(Fit, APromBesideItsRegisterBecomesOneRegisteredGal) {
+  // The .d lines feed registers read back on Q0 and Q1: a 2-bit counter enabled by EN.
+  const TFitResult fit = FitText("ADDRESS EN Q0 Q1\nDATA Q0.d Q1.d\nQ0.d = Q0 $ EN\nQ1.d = Q1 $ (Q0 * EN)\n",
+                                 "GAL16V8");
+  ASSERT_TRUE(fit.fits) << FitReport(fit);
+  EXPECT_EQ(fit.mode, TMode::mdRegistered);
+  ASSERT_EQ(fit.outputs.size(), 2u);
+  for (const TFitRow& row : fit.outputs) {
+    EXPECT_EQ(row.role, TFitRole::frRegistered) << row.name;
+    EXPECT_TRUE(row.feedback) << row.name;
+  }
+  // Only EN takes an input pin; the clock and /OE are named.
+  std::string pins;
+  for (const TPinName& p : fit.write.pinNames) pins += p.name + ":" + std::to_string(p.pin) + " ";
+  EXPECT_EQ(pins, "CLK:1 EN:2 /OE:11 Q1:18 Q0:19 ");
+}
+
+TEST(Fit, ResetOfTheRegistersIsThe22V10sArRowOrAFault) {
+  const std::string text = "Name ar; Device g22v10;\nPIN 1 = CLK;\nPIN 2 = D;\nPIN 3 = RST;\nPIN 23 = Q;\n"
+                           "Q.d = D;\nQ.ar = RST;\n";
+  const TFitResult fit = FitText(text, "GAL22V10");
+  ASSERT_TRUE(fit.fits) << FitReport(fit);
+  // Row 0 (fuses 0-43): RST on pin 3, column 8, and nothing else.
+  for (int c = 0; c < 44; ++c) EXPECT_EQ(fit.fuses[static_cast<std::size_t>(c)], c == 8 ? 0 : 1) << c;
+  EXPECT_EQ(fit.fuses[5808], 1); // S0 of pin 23: active high, so that reset reads 0 on the pin
+  EXPECT_EQ(fit.fuses[5809], 0); // S1: registered
+  const TFitResult small = FitText(text, "GAL16V8");
+  ASSERT_FALSE(small.fits);
+  EXPECT_EQ(small.faults.front(), "reset assíncrono (RST): o GAL16V8 não tem; o GAL22V10 tem");
+  // GALasm's AR (a product term) is not carried: said, never dropped.
+  const TFitSourceResult galasm = ReadFitSource(
+      "GAL22V10\nT\nCLK D RST NC NC NC NC NC NC NC NC GND\nNC NC NC NC NC NC NC NC NC NC Q VCC\n"
+      "Q.R = D\nAR = RST\nDESCRIPTION\n",
+      std::nullopt, nullptr);
+  ASSERT_FALSE(galasm.ok);
+  EXPECT_EQ(galasm.fault.line, 6u);
+  EXPECT_EQ(galasm.fault.message,
+            "AR: jed não grava esta equação num GAL (grava NOME.d, NOME.oe e o reset NOME.ar = ENTRADA)");
 }
