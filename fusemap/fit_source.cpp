@@ -6,6 +6,7 @@
 #include "logic/wide.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace prombin::fusemap {
 
@@ -17,6 +18,18 @@ logic::TChipLookup PromsOnly(const logic::TChipLookup& lookup) {
     if (FindDevice(part) != nullptr || !lookup) return std::nullopt;
     return lookup(part);
   };
+}
+
+// The part a source names: GALasm's "GAL16V8", or CUPL's "g16v8", "g22v10", "p16l8".
+const TDevice* OwnDevice(const std::string& name) {
+  if (name.empty()) return nullptr;
+  if (const TDevice* device = FindDevice(name)) return device;
+  if (name.size() > 1 && std::isdigit(static_cast<unsigned char>(name[1]))) {
+    const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    if (kind == 'g') return FindDevice("GAL" + name.substr(1));
+    if (kind == 'p') return FindDevice("PAL" + name.substr(1));
+  }
+  return nullptr;
 }
 
 } // namespace
@@ -42,7 +55,7 @@ TFitSourceResult ReadFitSource(std::string_view text, const std::optional<logic:
 TFitResult FitSource(const TFitSource& source, const TFitOptions& options) {
   detail::TFitProblem problem = detail::ProblemOfLogic(source.logic, source.activeLow);
   // A source written for another GAL numbers its pins for that one.
-  const TDevice* own = source.device.empty() ? nullptr : FindDevice(source.device);
+  const TDevice* own = OwnDevice(source.device);
   const TDevice* target = FindDevice(options.part);
   const bool pinsApply = own == nullptr || target == nullptr || own->pins == target->pins;
   if (!pinsApply && !source.pins.empty()) {

@@ -292,3 +292,16 @@ TEST(Fit, ResetOfTheRegistersIsThe22V10sArRowOrAFault) {
   EXPECT_EQ(galasm.fault.message,
             "AR: jed não grava esta equação num GAL (grava NOME.d, NOME.oe e o reset NOME.ar = ENTRADA)");
 }
+
+TEST(Fit, PinNumbersOfASourceForAnotherPinCountAreLeftWithANote) {
+  // CUPL's g16v8: pin 19 is an output there, an output on a 22V10 too, but pin 12 is its ground.
+  const std::string text = "Name t; Device g16v8;\nPIN 2 = A;\nPIN 3 = B;\nPIN 19 = Y;\nY = A & B;\n";
+  const TFitResult same = FitText(text, "ATF16V8B");
+  ASSERT_TRUE(same.fits) << FitReport(same);
+  EXPECT_EQ(same.outputs.front().pin, 19);
+  const TFitResult other = FitText(text, "GAL22V10");
+  ASSERT_TRUE(other.fits) << FitReport(other);
+  ASSERT_EQ(other.notes.size(), 1u);
+  EXPECT_EQ(other.notes.front(), "os números de pino do GAL16V8 ficam de fora: o GAL22V10 tem outra pinagem");
+  EXPECT_EQ(other.outputs.front().pin, 23);
+}
