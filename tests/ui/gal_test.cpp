@@ -161,6 +161,7 @@ TEST_F(GalTest, TheChooserTakesAPartByAnyNameAndTheGridFollowsIt) {
   ASSERT_TRUE(window);
   TGalPanel* gal = Fitted(window, "ADDRESS A B C\nDATA Y Z\nY = A * B\nZ = A + C\n");
   ASSERT_EQ(gal->Part(), "GAL16V8");
+  EXPECT_EQ(gal->Notes(), QString());
   QComboBox* chooser = gal->PartChooser();
   chooser->setFocus();
   chooser->lineEdit()->selectAll();
@@ -206,6 +207,7 @@ TEST_F(GalTest, TenOutputsFitAGal22V10ThoughAPromTakesEight) {
                                   "O6 = C * D\nO7 = A + D\nO8 = /A\nO9 = /B\n\nDESCRIPTION\n");
   ASSERT_EQ(gal->Message(), QString()) << gal->Notes().toStdString();
   ASSERT_EQ(gal->Report()->rowCount(), 10);
+  EXPECT_FALSE(gal->Notes().contains(QStringLiteral("A fonte é para"))) << gal->Notes().toStdString();
   // Pins as the source numbers them, highest first: O9 on 23 (8 terms) ... O0 on 14.
   EXPECT_EQ(ReportRow(gal, 0).mid(0, 3), (QStringList{"23", "O9", "1 de 8"}));
   EXPECT_EQ(ReportRow(gal, 4).mid(0, 3), (QStringList{"19", "O5", "1 de 16"}));
@@ -243,6 +245,15 @@ TEST_F(GalTest, AnImageInTheListIsFittedThroughItsEquations) {
   terms.sort();
   EXPECT_EQ(terms.filter(QRegularExpression(QStringLiteral("^D[0-3]="))),
             (QStringList{"D0=1", "D1=1", "D2=1", "D3=2"}));
+}
+
+// A CUPL source for a GAL22V10 fitted into the GAL16V8 chosen: said so.
+TEST_F(GalTest, ASourceForAnotherGalIsSaidSo) {
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  TGalPanel* gal = Fitted(window, "Name outro; Device g22v10;\nPIN 2 = A; PIN 3 = B; PIN 23 = Y;\nY = A & B;\n");
+  EXPECT_EQ(gal->Part(), "GAL16V8");
+  EXPECT_TRUE(gal->Notes().contains(QStringLiteral("A fonte é para o GAL22V10"))) << gal->Notes().toStdString();
 }
 
 // What does not fit says so per pin, and leaves no map to export.

@@ -26,6 +26,15 @@ std::optional<logic::TChipShape> LookUpPart(std::string_view part) {
   return shape;
 }
 
+// The GAL a source's device line names: GALasm's "GAL22V10", CUPL's "g22v10".
+const fusemap::TDevice* SourceDevice(const std::string& name) {
+  if (name.empty()) return nullptr;
+  if (const fusemap::TDevice* device = fusemap::FindDevice(name)) return device;
+  if (name.size() > 1 && (name[0] == 'g' || name[0] == 'G'))
+    return fusemap::FindDevice("GAL" + name.substr(1));
+  return nullptr;
+}
+
 // The pins' names of a fit, index = pin.
 std::vector<std::string> PinNames(const fusemap::TFitResult& fit) {
   std::vector<std::string> names(fusemap::kMaxPins + 1);
@@ -116,9 +125,7 @@ TGalReading FitText(std::string_view text, const std::string& part, const std::a
   reading.fit = fusemap::FitSource(source.source, options);
   if (cancel != nullptr && cancel->load()) return reading;
   MakeRows(source.source, reading);
-  const fusemap::TDevice* named = source.source.device.empty()
-                                      ? nullptr
-                                      : fusemap::FindDevice(source.source.device);
+  const fusemap::TDevice* named = SourceDevice(source.source.device);
   if (named != nullptr && named != fusemap::FindDevice(part)) reading.sourceDevice = Latin(named->name);
   if (!reading.fit.fits || reading.fit.device == nullptr) return reading;
   reading.jedec = JedecOf(reading.fit);
