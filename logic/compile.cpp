@@ -104,6 +104,11 @@ TFault At(const TWhere& where, std::string message) {
   return {where.line, where.column, std::move(message)};
 }
 
+std::string NotReadAgain(const std::string& target) {
+  return "falha interna do leitor: a equação de " + target +
+         " não se lê de novo como na primeira leitura";
+}
+
 bool TCompiler::Compile(const TExpression& expression, std::vector<TStep>& steps) {
   steps.clear();
   silent = false;
@@ -134,14 +139,18 @@ bool TCompiler::Append(const TExpression& expression, std::vector<TStep>& steps)
   return true;
 }
 
-const TExpression& TCompiler::Whole(std::size_t equation) {
+const TExpression* TCompiler::Whole(std::size_t equation) {
   const TEquation& read = parsed_.equations[equation];
-  if (!read.expression.summed) return read.expression;
+  if (!read.expression.summed) return &read.expression;
   const auto known = wholes_.find(equation);
-  if (known != wholes_.end()) return known->second;
-  TExpression& whole = wholes_[equation];
-  if (!ReparseEquation(text_, read.start, parsed_, whole)) whole = read.expression;
-  return whole;
+  if (known != wholes_.end()) return &known->second;
+  TExpression whole;
+  // Its nodes alone leave out the products: never an image from them.
+  if (!ReparseEquation(text_, read, parsed_, whole)) {
+    Fail(read.start.where, NotReadAgain(read.target.text));
+    return nullptr;
+  }
+  return &(wholes_[equation] = std::move(whole));
 }
 
 bool TCompiler::Fail(const TWhere& where, std::string message) {
@@ -199,8 +208,10 @@ bool TCompiler::Substitute(const TNode& node, std::size_t equation, std::vector<
     return Fail(node.where, "as equações se usam em laço: " + trail +
                                 parsed_.equations[equation].target.text);
   }
+  const TExpression* whole = Whole(equation);
+  if (whole == nullptr) return false;
   substituting_.push_back(equation);
-  const bool ok = Append(Whole(equation), steps);
+  const bool ok = Append(*whole, steps);
   substituting_.pop_back();
   if (!ok) return false;
   if (parsed_.equations[equation].activeLow) steps.push_back({opNot, 0});

@@ -34,6 +34,10 @@ using TSymbols = std::map<std::string, TSymbol, std::less<>>;
 
 [[nodiscard]] TFault At(const TWhere& where, std::string message);
 
+// The fault of an equation that does not read the same a second time: the
+// reader's own, never left to give an image.
+[[nodiscard]] std::string NotReadAgain(const std::string& target);
+
 class TCompiler {
 public:
   // text and parsed: where substituted equations are read again from.
@@ -49,8 +53,9 @@ public:
 
   // The steps of expression (fused); false with the fault.
   bool Compile(const TExpression& expression, std::vector<TStep>& steps);
-  // The whole expression of an equation as nodes (its products read again as nodes).
-  const TExpression& Whole(std::size_t equation);
+  // The whole expression of an equation as nodes (its products read again as
+  // nodes); none, with the fault, when it does not read again.
+  const TExpression* Whole(std::size_t equation);
   [[nodiscard]] std::string_view Text() const { return text_; }
 
 private:

@@ -175,7 +175,9 @@ bool TParser::Push(const TNode& node, const TToken& token) {
 std::string_view TParser::Keep(std::string text) { return kept_.emplace_back(std::move(text)); }
 
 const TDefine* TParser::DefineOf(std::string_view name) const {
-  for (auto define = parsed.defines.rbegin(); define != parsed.defines.rend(); ++define) {
+  const std::size_t inForce = std::min(definesInForce, parsed.defines.size());
+  for (auto define = parsed.defines.rend() - static_cast<std::ptrdiff_t>(inForce);
+       define != parsed.defines.rend(); ++define) {
     // $UNDEF leaves a define without a value.
     if (define->name.text == name) return define->value.kind == TTok::tkEnd ? nullptr : &*define;
   }
@@ -228,12 +230,13 @@ bool ParseText(std::string_view text, TParsed& parsed, TFaults& faults) {
   return faults.Count() == before;
 }
 
-bool ReparseEquation(std::string_view text, const TLexerStart& start, TParsed& parsed,
+bool ReparseEquation(std::string_view text, const TEquation& read, TParsed& parsed,
                      TExpression& expression) {
-  TLexer lexer(text, {.chipLines = true, .dialect = parsed.dialect}, nullptr, start);
-  TTokenStream tokens(lexer, start.depth, parsed.dialect != TDialect::dlCupl);
+  TLexer lexer(text, {.chipLines = true, .dialect = parsed.dialect}, nullptr, read.start);
+  TTokenStream tokens(lexer, read.start.depth, parsed.dialect != TDialect::dlCupl);
   TFault fault;
   TParser parser(text, tokens, parsed, fault);
+  parser.definesInForce = read.defines;
   TEquation equation;
   if (!ReadEquationInto(parser, equation)) return false;
   expression = std::move(equation.expression);

@@ -70,6 +70,7 @@ struct TEquation {
   bool registered = false; // PALASM's ":="
   TExpression expression;
   TLexerStart start; // where the statement is read again from
+  std::size_t defines = 0; // the $DEFINEs before it: read again, it sees no later one
 };
 
 // A device pin: CUPL's PIN statements, GALasm's pin rows.
@@ -195,7 +196,7 @@ private:
 
 // An equation read again from its start, as nodes alone (for faults and
 // for what its products cannot say); false when it no longer reads.
-[[nodiscard]] bool ReparseEquation(std::string_view text, const TLexerStart& start, TParsed& parsed,
+[[nodiscard]] bool ReparseEquation(std::string_view text, const TEquation& equation, TParsed& parsed,
                                    TExpression& expression);
 
 // One expression alone (a filter): the nodes refer to parsed.texts.

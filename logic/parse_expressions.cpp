@@ -267,6 +267,7 @@ bool ReadExpression(TParser& parser, TExpression& expression) {
 // "[/]NAME = expression"
 bool ReadEquationInto(TParser& parser, TEquation& equation) {
   equation.start = parser.StartHere();
+  equation.defines = parser.parsed.defines.size();
   if (parser.Peek().kind == TTok::tkNot) {
     equation.activeLow = true;
     parser.Skip();

@@ -7,6 +7,7 @@
 #include "logic/parse.h"
 
 #include <cstdint>
+#include <limits>
 #include <deque>
 #include <map>
 #include <string>
@@ -56,6 +57,8 @@ public:
   int depth = 0;
   bool keepProducts = false; // equations keep their top sum's products as TProducts
   bool takeProducts = false; // the next OR chain read is an equation's top
+  // Text read again sees the $DEFINEs in force where it was first read, not later ones.
+  std::size_t definesInForce = std::numeric_limits<std::size_t>::max();
 
 private:
   std::string_view text_;
