@@ -49,7 +49,9 @@ TStep CubeValue(const TField& field, const TFieldBits& layout, std::uint64_t val
 }
 
 // Aligned blocks from low to high, each one cube (at most two a bit), over
-// the bits the field has: blocks that fix the same of them are one cube.
+// the bits the field has: blocks that fix the same of them are one cube. A
+// block that sets a bit the field has no line for holds none of its values
+// (with [A2, A0], 2 and 3 are no values of the field: [1..4] is 1 and 4).
 void Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std::uint64_t high,
            std::uint32_t inverted, std::vector<TStep>& steps) {
   const std::size_t counted = steps.size();
@@ -59,6 +61,11 @@ void Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std
   while (true) {
     std::uint64_t size = at == 0 ? all + 1 : at & (~at + 1);
     while (at + size - 1 > high) size >>= 1;
+    if ((at & ~(size - 1) & ~layout.members) != 0) {
+      if (at + size - 1 == high) break;
+      at += size;
+      continue;
+    }
     const TStep care = CubeCare(field, layout, all & ~(size - 1));
     TStep value = CubeValue(field, layout, at, inverted);
     value.arg &= care.arg;

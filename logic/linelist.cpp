@@ -121,11 +121,18 @@ std::string CubesOf(const TLineList& list, const TNumber& low, const TNumber& hi
   if (top < 64 && (high.value >> top) != 0) return TooWide(list, high.text);
   if ((low.value & ~Taken(list)) != 0) return TooWide(list, low.text);
   cubes.clear();
-  // Aligned blocks from low to high (at most two a bit), each seen through the weights.
+  // Aligned blocks from low to high (at most two a bit), each seen through the
+  // weights; one that sets a bit no line has holds no value of the list.
   std::uint64_t at = low.value;
   while (true) {
     int k = at == 0 ? 63 : std::countr_zero(at);
     while (k > 0 && at + ((std::uint64_t{1} << k) - 1) > high.value) --k;
+    const std::uint64_t last = at + ((std::uint64_t{1} << k) - 1);
+    if ((at & ~Taken(list)) != 0) {
+      if (last == high.value) break;
+      at = last + 1;
+      continue;
+    }
     TCube cube;
     for (std::size_t i = 0; i < list.lines.size(); ++i) {
       const TListLine& line = list.lines[i];
@@ -134,7 +141,6 @@ std::string CubesOf(const TLineList& list, const TNumber& low, const TNumber& hi
       if ((((at >> line.weight) & 1) != 0) != line.inverted) cube.value |= std::uint32_t{1} << i;
     }
     if (cubes.empty() || !(cubes.back() == cube)) cubes.push_back(cube);
-    const std::uint64_t last = at + ((std::uint64_t{1} << k) - 1);
     if (last == high.value) break;
     at = last + 1;
   }

@@ -254,6 +254,7 @@ bool ParseExpression(std::string_view text, TParsed& parsed, TExpression& expres
   TLexer lexer(text, {}, nullptr);
   TTokenStream tokens(lexer);
   TParser parser(text, tokens, parsed, fault);
+  parser.dottedNames = true;
   while (parser.Peek().kind == TTok::tkNewline) parser.Skip();
   if (!ReadExpression(parser, expression)) return false;
   while (parser.Peek().kind == TTok::tkNewline) parser.Skip();

@@ -75,9 +75,17 @@ bool Defined(TParser& parser, const TToken& use, const TDefine& define) {
 
 // A name, or a field's value "name:F7" or range "name:[00..7F]".
 bool NameOrField(TParser& parser) {
-  const TToken name = parser.Peek();
+  TToken name = parser.Peek();
   if (!parser.NameLength(name)) return false;
   parser.Skip();
+  const auto follows = [](const TToken& token, const TToken& next) {
+    return next.text.data() == token.text.data() + token.text.size();
+  };
+  if (parser.dottedNames && parser.Peek().kind == TTok::tkDot && follows(name, parser.Peek()) &&
+      parser.Peek(1).kind == TTok::tkName && follows(parser.Peek(), parser.Peek(1))) {
+    name.text = std::string_view(name.text.data(), name.text.size() + 1 + parser.Peek(1).text.size());
+    parser.Skip(2);
+  }
   if (parser.Peek().kind == TTok::tkColon) return FieldUse(parser, name);
   if (const TDefine* define = parser.DefineOf(name.text)) return Defined(parser, name, *define);
   return parser.Push({TNodeKind::nkName, parser.Text(name.text), 0, name.where, 0}, name);
@@ -166,7 +174,8 @@ bool And(TParser& parser) {
 
 // The nodes from start as a product of names, "A * /B * C" (postfix A B not
 // and C and), moved into the expression's products; false when they are not
-// one (or name a text past the 64th). A name and its negation: no product.
+// one (or name a text past the 64th). A name and its negation: no product,
+// and the statement is read again as nodes, so that its names are checked.
 bool TakeProduct(TExpression& expression, std::size_t start) {
   const std::vector<TNode>& nodes = expression.nodes;
   TProduct product;
@@ -186,6 +195,7 @@ bool TakeProduct(TExpression& expression, std::size_t start) {
     if (!negated) product.value |= bit;
   }
   if (!empty) expression.products.push_back(product);
+  expression.reread = expression.reread || empty;
   expression.summed = true;
   expression.nodes.resize(start);
   return true;

@@ -57,6 +57,7 @@ public:
   int depth = 0;
   bool keepProducts = false; // equations keep their top sum's products as TProducts
   bool takeProducts = false; // the next OR chain read is an equation's top
+  bool dottedNames = false;  // "ST1.d" is one name (a filter names a register's data line so)
   // Text read again sees the $DEFINEs in force where it was first read, not later ones.
   std::size_t definesInForce = std::numeric_limits<std::size_t>::max();
 

@@ -1,0 +1,110 @@
+// What real PAL and GAL sources write, read with its meaning, left with a
+// note, or refused with one fault at its place. Each fixture written for
+// these tests, each image worked out by hand from the construct's rules.
+
+#include "logic/logic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace prombin::logic;
+
+std::optional<TChipShape> NoCatalogue(std::string_view) { return std::nullopt; }
+
+std::string Messages(const std::vector<TFault>& list) {
+  std::string text;
+  for (const TFault& item : list) {
+    text += std::to_string(item.line) + ":" + std::to_string(item.column) + ": " + item.message + "\n";
+  }
+  return text;
+}
+
+struct TImageCase {
+  const char* text;
+  std::vector<std::uint8_t> image; // fill 00
+};
+
+void ExpectImages(const std::vector<TImageCase>& cases) {
+  for (const TImageCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TReadResult read = ReadDescription(c.text, {}, &NoCatalogue);
+    ASSERT_TRUE(read.ok) << Messages(read.faults);
+    EXPECT_EQ(BuildImage(read.logic, 0x00).image, c.image);
+  }
+}
+
+struct TFaultCase {
+  const char* text;
+  const char* faults; // every fault, "LINE:COLUMN: message\n" each
+};
+
+void ExpectFaults(const std::vector<TFaultCase>& cases) {
+  for (const TFaultCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TReadResult read = ReadDescription(c.text, {}, &NoCatalogue);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(Messages(read.faults), c.faults);
+  }
+}
+
+// A range over a field whose bit numbers leave a gap holds only the values the
+// field can take: over [A2, A0] (bits 2 and 0), [1..4] is 1 and 4, never 0 or
+// 5. By address A2 A1 A0: f = 1 at 001 and 011, f = 4 at 100 and 110.
+TEST(LogicIdioms, RangesOverAFieldWithAGap) {
+  const std::vector<std::uint8_t> oneAndFour{0x00, 0x01, 0x00, 0x01, 0x01, 0x00, 0x01, 0x00};
+  ExpectImages({
+      {"ADDRESS A0 A1 A2\nFIELD f = [A2, A0]\nD0 = f:[1..4]\n", oneAndFour},
+      {"ADDRESS A0 A1 A2\nFIELD f = [A2, A0]\nD0 = f:1 + f:4\n", oneAndFour},
+      {"ADDRESS A0 A1 A2\nTABLE [A2, A0] => D0 { [1..4] => 1; }\n", oneAndFour},
+      // Without a gap every value between the ends: 1, 2, 3, 4.
+      {"ADDRESS A0 A1 A2\nFIELD f = [A2..A0]\nD0 = f:[1..4]\n",
+       {0x00, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00}},
+      // The README's form, lines A13 A14 A15: page is 2000 where A13 alone of
+      // the two is set, 8000 where A15 alone is, A000 with both.
+      {"ADDRESS A13 A14 A15\nFIELD page = [A15, A13]\nD0 = page:[2000..8000]\n", oneAndFour},
+      {"ADDRESS A13 A14 A15\nFIELD page = [A15, A13]\nD0 = page:[0..2000]\n",
+       {0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}},
+      // A high end's 1s below the field still run to the end of a block.
+      {"ADDRESS A13 A14 A15\nFIELD page = [A15, A13]\nD0 = page:[2000..9FFF]\n", oneAndFour},
+  });
+}
+
+// Names are checked before a product that contradicts itself is dropped: the
+// image would be right whatever they mean, but a typo goes unnoticed.
+TEST(LogicIdioms, NamesInAProductThatContradictsItselfAreChecked) {
+  ExpectFaults({
+      {"ADDRESS A0 A1\nD0 = QZW99 * A0 * /A0 + A1\n", "2:6: nome desconhecido: QZW99\n"},
+      {"ADDRESS A0 A1\nD0 = A1 + A0 * QZW99 * /A0\n", "2:16: nome desconhecido: QZW99\n"},
+      {"ADDRESS A0 A1\nDATA D0 D1\nD0 = D1 * A0 * /A0 + A1\nD1 = A0\n",
+       "3:6: D1 é um bit de dados, não uma linha de endereço (numa PROM as saídas não voltam às "
+       "entradas)\n"},
+      {"Name T; PIN 1 = A; PIN 19 = Y;\nY = A & !A & QZW99 # A;\n", "2:14: nome desconhecido: QZW99\n"},
+  });
+  // Names it knows: the product gives nothing, the rest is read.
+  ExpectImages({{"ADDRESS A0 A1\nD0 = A1 * A0 * /A0 + A1\n", {0x00, 0x00, 0x01, 0x01}}});
+}
+
+// The truth table's filter names a register's data line as its column does.
+TEST(LogicIdioms, AFilterNamesADotDColumn) {
+  TNames names;
+  names.address = {"ST1", "n17"};
+  names.data = {"ST1.d", "Y"};
+  // Rows (ST1 bit 0, n17 bit 1) 0..3 with D0 = ST1.d set at 1 and 2.
+  const std::vector<std::uint8_t> image{0x00, 0x01, 0x01, 0x02};
+  const TFilterResult filter = CompileFilter("ST1.d * /n17", names);
+  ASSERT_TRUE(filter.ok) << filter.fault.message;
+  EXPECT_EQ(filter.filter.Rows(image), std::vector<std::uint64_t>{0x2});
+  // The present state beside it is the address line.
+  EXPECT_EQ(CompileFilter("ST1 * /ST1.d", names).filter.Rows(image), std::vector<std::uint64_t>{0x8});
+  const TFilterResult unknown = CompileFilter("Y.d + ST1", names);
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_EQ(std::pair(unknown.fault.column, unknown.fault.message),
+            std::pair(std::size_t{1}, std::string("nome desconhecido: Y.d")));
+}
+
+} // namespace
