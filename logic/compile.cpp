@@ -209,11 +209,21 @@ bool TCompiler::Substitute(const TNode& node, std::size_t equation, std::vector<
   const auto loop = std::find(substituting_.begin(), substituting_.end(), equation);
   if (loop != substituting_.end()) {
     std::string trail;
+    std::string output; // the loop's first output: read back, it is no loop
     for (auto at = loop; at != substituting_.end(); ++at) {
-      trail += parsed_.equations[*at].target.text + " → ";
+      const std::string& name = parsed_.equations[*at].target.text;
+      trail += name + " → ";
+      if (output.empty() && parsed_.data &&
+          std::any_of(parsed_.data->begin(), parsed_.data->end(),
+                      [&](const TName& data) { return data.text == name; })) {
+        output = name;
+      }
     }
     return Fail(node.where, "as equações se usam em laço: " + trail +
-                                parsed_.equations[equation].target.text);
+                                parsed_.equations[equation].target.text +
+                                (output.empty() ? ""
+                                                : " (uma saída que volta à entrada: ponha " +
+                                                      output + " em ADDRESS e em DATA)"));
   }
   const TExpression* whole = Whole(equation);
   if (whole == nullptr) return false;

@@ -9,6 +9,7 @@
 #include "logic/resolve.h"
 
 #include <algorithm>
+#include <set>
 
 namespace prombin::logic {
 
@@ -97,7 +98,13 @@ TNamesResult ReadNames(std::string_view text) {
   }
   TNames defaults;
   defaults.address = address;
-  DeclareNames(parsed, defaults, compiler, faults, nullptr);
+  // A name in both lists is an output wired back, as the source it names
+  // drives it (an output that holds itself); the source's reading checks that.
+  std::set<std::string, std::less<>> wiredBack;
+  if (parsed.data) {
+    for (const TName& name : *parsed.data) wiredBack.insert(name.text.substr(0, name.text.find('.')));
+  }
+  DeclareNames(parsed, defaults, compiler, faults, nullptr, &wiredBack);
   if (!faults.Empty()) return first();
   result.names.fields = compiler.fields;
   result.ok = true;

@@ -178,9 +178,12 @@ void LinesFromPins(TResolution& resolution) {
     return text;
   };
   if (!parsed.data) {
+    // A registered output is its register's input, "Q.d", as DATA names it.
     std::vector<TName> data;
     for (const TPin& pin : pins) {
-      if (outputs.contains(pin.name.text)) data.push_back(pin.name);
+      if (!outputs.contains(pin.name.text)) continue;
+      data.push_back(pin.name);
+      if (registered.contains(pin.name.text)) data.back().text += ".d";
     }
     if (!data.empty()) {
       resolution.Note({}, "sem DATA, as saídas seguem os pinos: DATA" + listed(data));
@@ -321,7 +324,8 @@ bool LineNames(std::optional<std::vector<TName>>& declared, int count, char pref
 }
 
 // Declared names, checked for repeats (a name in ADDRESS and DATA both is one
-// line read back, when an equation drives it); the lines after them keep their
+// line read back, when an equation drives it; "Q.d" in DATA beside Q in
+// ADDRESS is a register's input and its output, always); the lines after them keep their
 // default names. Where none is declared, a default taken by a declared name is
 // a fault; where some are, that line goes without a name, with a note.
 void DeclareNames(const TParsed& parsed, TNames& names, TCompiler& compiler, TFaults& faults,
@@ -337,10 +341,11 @@ void DeclareNames(const TParsed& parsed, TNames& names, TCompiler& compiler, TFa
   if (parsed.data) {
     for (std::size_t i = 0; i < parsed.data->size(); ++i) {
       TName name = (*parsed.data)[i];
-      name.text = BaseOf(name.text);
+      std::string extension;
+      name.text = BaseOf(name.text, &extension);
       const auto known = symbols.find(name.text);
       if (known != symbols.end() && known->second.kind == TSymbolKind::skAddress &&
-          driven != nullptr && driven->contains(name.text)) {
+          (!extension.empty() || (driven != nullptr && driven->contains(name.text)))) {
         continue;
       }
       (void)Declare(symbols, name, {TSymbolKind::skData, static_cast<int>(i)}, faults);

@@ -107,4 +107,53 @@ TEST(LogicIdioms, AFilterNamesADotDColumn) {
             std::pair(std::size_t{1}, std::string("nome desconhecido: Y.d")));
 }
 
+// State machines as CUPL writes them: over a FIELD of the register lines,
+// whose .d data lines take the next state. s0 s1 car on A0..A2, s0.d on D0:
+// state 0 goes to 1 (D0 set), state 1 to 0, 2 and 3 have no PRESENT (0).
+TEST(LogicIdioms, StateMachinesOverAFieldOfRegisterLines) {
+  const std::vector<std::uint8_t> toggles{0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
+  ExpectImages({
+      {"ADDRESS s0 s1 car\nDATA s0.d s1.d busy\nFIELD st = [s1..0]\n"
+       "SEQUENCE st { PRESENT 0 NEXT 1; PRESENT 1 NEXT 0; }\n",
+       toggles},
+      {"ADDRESS s0 s1 car\nDATA s0.d s1.d busy\nSEQUENCE [s1, s0] { PRESENT 0 NEXT 1; PRESENT 1 NEXT 0; }\n",
+       toggles},
+      // A .d line no equation gives takes the blank bit, as any data bit: busy = car on D2.
+      {"ADDRESS s0 s1 car\nDATA s0.d s1.d busy\nbusy = car\n",
+       {0x00, 0x00, 0x00, 0x00, 0x04, 0x04, 0x04, 0x04}},
+  });
+  // Its own text names the lines of its dump (equations --names, the window's Ctrl+Shift+E).
+  const TNamesResult names = ReadNames(
+      "ADDRESS s0 s1 car\nDATA s0.d s1.d busy\nFIELD st = [s1..0]\n"
+      "SEQUENCE st { PRESENT 0 NEXT 1; PRESENT 1 NEXT 0; }\n");
+  ASSERT_TRUE(names.ok) << names.fault.message;
+  EXPECT_EQ(names.names.address, (std::vector<std::string>{"s0", "s1", "car"}));
+  EXPECT_EQ(names.names.data, (std::vector<std::string>{"s0.d", "s1.d", "busy"}));
+  ASSERT_EQ(names.names.fields.size(), 1u);
+  EXPECT_EQ(names.names.fields[0].lines, (std::vector<int>{1, 0}));
+  // A plain name in both lists with no equation to drive it is still two lines.
+  const TReadResult twice = ReadDescription("ADDRESS s0 car\nDATA s0\n", {}, &NoCatalogue);
+  EXPECT_EQ(Messages(twice.faults), "2:6: nome declarado duas vezes: s0\n");
+}
+
+// The lines a source's pins give, as notes: a registered output is DATA Q.d,
+// so the two lines pasted as a side file read the same image. EN on A0, Q on
+// A1 (its present state, after the inputs); Q.d = Q $ EN: 00 01 01 00.
+TEST(LogicIdioms, TheMappingNoteOfARegisteredOutputPastesBack) {
+  const char* source = "Name Cnt; PIN 1 = CLK; PIN 2 = EN; PIN 14 = Q;\nQ.d = Q $ EN;\n";
+  const TReadResult read = ReadDescription(source, {}, &NoCatalogue);
+  ASSERT_TRUE(read.ok) << Messages(read.faults);
+  EXPECT_EQ(Messages(read.notes),
+            "0:0: sem DATA, as saídas seguem os pinos: DATA Q.d\n"
+            "0:0: sem ADDRESS, as entradas que as equações leem seguem os pinos: ADDRESS EN Q\n");
+  const std::vector<std::uint8_t> image{0x00, 0x01, 0x01, 0x00};
+  EXPECT_EQ(BuildImage(read.logic, 0x00).image, image);
+  const TNamesResult pasted = ReadNames("ADDRESS EN Q\nDATA Q.d\n");
+  ASSERT_TRUE(pasted.ok) << pasted.fault.message;
+  const TReadResult again = ReadDescription(source, {}, &NoCatalogue, &pasted.names);
+  ASSERT_TRUE(again.ok) << Messages(again.faults);
+  EXPECT_TRUE(again.notes.empty()) << Messages(again.notes);
+  EXPECT_EQ(BuildImage(again.logic, 0x00).image, image);
+}
+
 } // namespace

@@ -122,12 +122,15 @@ QString FaultText(const logic::TFault& fault) {
   return QStringLiteral("linha %1, coluna %2: %3").arg(fault.line).arg(fault.column).arg(message);
 }
 
-logic::TNames DeclaredNames(std::string_view text) {
+logic::TNames DeclaredNames(std::string_view text, QString* fault) {
+  if (fault != nullptr) fault->clear();
   if (logic::LooksLikePla(text)) {
     logic::TReadResult read = logic::ReadPla(text, std::nullopt);
+    if (!read.ok && fault != nullptr) *fault = FaultText(read.fault);
     return read.ok ? std::move(read.logic.names) : logic::TNames{};
   }
   logic::TNamesResult read = logic::ReadNames(text);
+  if (!read.ok && fault != nullptr) *fault = FaultText(read.fault);
   return read.ok ? std::move(read.names) : logic::TNames{};
 }
 

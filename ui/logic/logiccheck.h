@@ -45,8 +45,8 @@ struct TLogicCheck {
 
 // The names a text declares, for equations written from an image: those of its
 // ADDRESS, DATA and FIELD lines (a PLA's .ilb and .ob), empty when it has none
-// or cannot be read.
-[[nodiscard]] prombin::logic::TNames DeclaredNames(std::string_view text);
+// or cannot be read; then fault, when given, says why (empty otherwise).
+[[nodiscard]] prombin::logic::TNames DeclaredNames(std::string_view text, QString* fault = nullptr);
 
 // The operators the text is written with: CUPL's ("! & #") when it uses only
 // those, else PALASM's ("/ * +"), so equations written over it read alike.
