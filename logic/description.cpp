@@ -54,6 +54,11 @@ TReadResult ReadDescription(std::string_view text, const std::optional<TChipShap
   });
   result.faultCount = faults.Count();
   result.faults = faults.Take();
+  if (!result.faults.empty()) {
+    if (std::string taken = TakenFor(text); !taken.empty()) {
+      result.notes.insert(result.notes.begin(), TFault{0, 0, std::move(taken)});
+    }
+  }
   if (result.faults.empty()) {
     result.fault = {};
     result.ok = true;

@@ -76,6 +76,10 @@ enum class TDialect : std::uint8_t { dlPlain, dlCupl, dlGalasm };
 // GALasm when the first line that is no comment names a GAL alone.
 [[nodiscard]] TDialect DialectOf(std::string_view text);
 
+// For a text that did not read: the language it was taken for and why, when
+// it was CUPL or GALasm or looks like one it was not taken for; else empty.
+[[nodiscard]] std::string TakenFor(std::string_view text);
+
 struct TLexerOptions {
   bool chipLines = false; // "CHIP PART": the part a tkPart as written
   TDialect dialect = TDialect::dlPlain;

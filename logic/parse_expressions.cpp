@@ -2,6 +2,7 @@
 // parentheses, 0 and 1, names and field values. Nodes come out in postfix
 // order; an equation's top sum keeps its products of names small (TProducts).
 
+#include "logic/constant.h"
 #include "logic/parser.h"
 
 #include <algorithm>
@@ -129,6 +130,19 @@ bool Parenthesised(TParser& parser) {
   return true;
 }
 
+// CUPL's "'b'0", "'H'1": a bit's constant in any base.
+bool BasedConstant(TParser& parser) {
+  const TToken at = parser.Peek();
+  TToken value;
+  if (!ReadValue(parser, value)) return false;
+  TConstant constant;
+  if (!ReadConstant(value.text, constant) || constant.dontCare != 0 || constant.value > 1) {
+    return parser.Fail(at, "constante inválida: " + std::string(value.text) +
+                               " (uma expressão só aceita 0 ou 1)");
+  }
+  return Emit(parser, constant.value == 0 ? TNodeKind::nkZero : TNodeKind::nkOne, at);
+}
+
 bool Primary(TParser& parser) {
   const TToken token = parser.Peek();
   switch (token.kind) {
@@ -142,6 +156,8 @@ bool Primary(TParser& parser) {
     return parser.Fail(token, "constante inválida: " + std::string(token.text) + " (só 0 ou 1)");
   case TTok::tkName:
     return NameOrField(parser);
+  case TTok::tkBase:
+    return BasedConstant(parser);
   case TTok::tkOpenBracket:
     return ListValue(parser);
   default:

@@ -156,4 +156,58 @@ TEST(LogicIdioms, TheMappingNoteOfARegisteredOutputPastesBack) {
   EXPECT_EQ(BuildImage(again.logic, 0x00).image, image);
 }
 
+// CUPL's based numbers as a bit's value: 'b'0, 'B'1, 'h'1. Y = !A on D0 (its
+// pin comes first), X = A on D1; X.SP is left with a note.
+TEST(LogicIdioms, BasedConstantsInAnEquation) {
+  ExpectImages({
+      {"Name T; PIN 1 = A; PIN 18 = Y; PIN 19 = X;\nX = A # 'b'0;\nX.SP = 'b'0;\n"
+       "Y = 'h'1 & !A # 'B'0 & 'd'1;\n",
+       {0x01, 0x02}},
+  });
+  ExpectFaults({
+      {"Name T; PIN 1 = A; PIN 18 = Y; PIN 19 = X;\nY = A;\nX = A & 'h'F;\n",
+       "3:9: constante inválida: 'h'F (uma expressão só aceita 0 ou 1)\n"},
+      {"Name T; PIN 1 = A; PIN 18 = Y; PIN 19 = X;\nY = A;\nX = 'b'X;\n",
+       "3:5: constante inválida: 'b'X (uma expressão só aceita 0 ou 1)\n"},
+  });
+}
+
+// GALasm's own examples write a comment, or free text, after the GAL and the signature.
+// X = A, Y = B on lines A B: 00 01 02 03.
+TEST(LogicIdioms, GalasmFirstLinesWithCommentsOrText) {
+  const char* rest = "A B C NC NC NC NC NC NC GND\nNC NC X Y NC NC NC NC NC VCC\nX = A\nY = B\n";
+  for (const char* first : {"GAL16V8    ; this is the GAL type\nCounter    ; the signature\n",
+                            "GAL16V8 a decoder, rev 2\nCounter board 3\n"}) {
+    ExpectImages({{(std::string(first) + rest).c_str(), {0x00, 0x01, 0x02, 0x03}}});
+  }
+}
+
+// A text that does not read says which language it was taken for, and why.
+TEST(LogicIdioms, AFaultyTextSaysWhichLanguageItWasTakenFor) {
+  struct TCase {
+    const char* text;
+    const char* note;
+  };
+  const TCase cases[] = {
+      {"GAL16V8\nSIG\nA B\n", "o texto foi lido como GALasm: a linha 1 nomeia o GAL"},
+      {"/* a\n b */\nName X;\nPIN 1 = A;\nY = Q;\n",
+       "o texto foi lido como CUPL pela linha 3 (um cabeçalho que termina em ';', um PIN n = ...)"},
+      {"GAL16V8 = X\nSIG\n",
+       "o texto foi lido como descrição do prombin, não como GALasm: no GALasm a primeira linha "
+       "traz o GAL e depois só um comentário ou texto livre, nunca '='"},
+      {"Name X\nY = A\n",
+       "o texto foi lido como descrição do prombin, não como CUPL: nenhuma linha do cabeçalho do "
+       "CUPL termina em ';', nem há PIN n = ..."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TReadResult read = ReadDescription(c.text, {}, &NoCatalogue);
+    ASSERT_FALSE(read.ok);
+    ASSERT_FALSE(read.notes.empty());
+    EXPECT_EQ(Messages({read.notes.front()}), std::string("0:0: ") + c.note + "\n");
+  }
+  // A description's faults need no such word.
+  EXPECT_TRUE(ReadDescription("ADDRESS A\nD0 = Q\n", {}, &NoCatalogue).notes.empty());
+}
+
 } // namespace
