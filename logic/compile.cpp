@@ -262,10 +262,10 @@ bool TCompiler::Field(const TNode& node, std::vector<TStep>& steps) {
   const std::string& highText = parsed_.texts[node.high];
   TConstant high;
   if (!Value(node, highText, high)) return false;
-  if (low.dontCare != 0 || high.dontCare != 0) {
-    return Fail(node.where, "um intervalo não aceita X: " + name + ":[" + lowText + ".." +
-                                highText + "]");
-  }
+  // A number with X digits is itself a range ('h'7FXX is 7F00..7FFF): an end
+  // runs to its lowest value low, to its highest high.
+  low.value &= ~low.dontCare;
+  high.value |= high.dontCare;
   for (const auto& [text, value] : {std::pair(&lowText, low.value), std::pair(&highText, high.value)}) {
     if (const std::string why = Misfit(field, layout, *text, value, true); !why.empty()) {
       return Fail(node.where, why);

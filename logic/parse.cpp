@@ -30,6 +30,7 @@ constexpr TStatementKind kStatementKinds[] = {
     {TTok::tkName, "PIN", &ReadPin, true},
     {TTok::tkName, "NODE", &ReadNode, false},
     {TTok::tkName, "PINNODE", &ReadNode, false},
+    {TTok::tkName, "MIN", &ReadMin, false},
     {TTok::tkName, "NAME", &ReadHeader, false},
     {TTok::tkName, "PARTNO", &ReadHeader, false},
     {TTok::tkName, "DATE", &ReadHeader, false},

@@ -95,6 +95,38 @@ bool ReadPin(TParser& parser) {
 
 // "NODE name", "PINNODE 25 = name": a buried node is a name with no line; its
 // equation makes it one to substitute where used, as any name without a pin.
+// "MIN Y = 4;", "MIN [A, B].d = 0;": a minimisation level, read and left
+// with a note (a PROM holds every word; nothing of it is minimised).
+bool ReadMin(TParser& parser) {
+  const TToken keyword = parser.Peek();
+  parser.Skip();
+  std::string shown;
+  if (parser.Peek().kind == TTok::tkName) {
+    shown = parser.Peek().text;
+    parser.Skip();
+  } else if (parser.Peek().kind == TTok::tkOpenBracket) {
+    std::vector<TName> names;
+    if (!ReadList(parser, names, shown)) return false;
+  } else {
+    return parser.Fail(parser.Peek(), "esperado o nome depois de MIN, não " +
+                                          TParser::Describe(parser.Peek()));
+  }
+  if (parser.Peek().kind == TTok::tkDot && parser.Peek(1).kind == TTok::tkName) {
+    shown += "." + std::string(parser.Peek(1).text);
+    parser.Skip(2);
+  }
+  const TToken level = parser.Peek(1);
+  if (parser.Peek().kind != TTok::tkEquals || level.kind != TTok::tkNumber || level.text.size() != 1 ||
+      level.text[0] > '4') {
+    return parser.Fail(parser.Peek(), "esperado MIN " + shown + " = nível (0 a 4)");
+  }
+  parser.Skip(2);
+  parser.parsed.notes.push_back({keyword.where.line, keyword.where.column,
+                                 "MIN " + shown + " fica de fora: uma PROM guarda cada palavra, "
+                                                  "nada nela se minimiza"});
+  return true;
+}
+
 bool ReadNode(TParser& parser) {
   while (parser.Peek().kind != TTok::tkNewline && parser.Peek().kind != TTok::tkEnd &&
          parser.Peek().kind != TTok::tkBad) {

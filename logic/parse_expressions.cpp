@@ -18,13 +18,26 @@ bool Emit(TParser& parser, TNodeKind kind, const TToken& token) {
   return parser.Push({kind, 0, 0, token.where, 0}, token);
 }
 
-// "[low..high]" after "name:", each end a value; base, when given before
-// the bracket, stands before each end that has none of its own.
+// A value's text with base before it when it has none of its own.
+std::string_view Based(TParser& parser, std::string_view text, std::string_view base) {
+  if (base.empty() || text.substr(0, 1) == "'") return text;
+  return parser.Keep(std::string(base) + std::string(text));
+}
+
+// "[low..high]" after "name:", each end a value, or "[value]", the value
+// alone; base, when given before the bracket, stands before each end that
+// has none of its own.
 bool FieldRange(TParser& parser, const TToken& name, std::string_view base) {
   parser.Skip();
   TToken low;
   TToken high;
   if (!ReadValue(parser, low)) return false;
+  if (parser.Peek().kind == TTok::tkCloseBracket) {
+    parser.Skip();
+    return parser.Push({TNodeKind::nkFieldEqual, parser.Text(name.text),
+                        parser.Text(Based(parser, low.text, base)), name.where, 0},
+                       name);
+  }
   if (parser.Peek().kind != TTok::tkDots) {
     return parser.Fail(parser.Peek(), "esperado '..', não " + TParser::Describe(parser.Peek()));
   }
@@ -34,11 +47,7 @@ bool FieldRange(TParser& parser, const TToken& name, std::string_view base) {
     return parser.Fail(parser.Peek(), "esperado ']', não " + TParser::Describe(parser.Peek()));
   }
   parser.Skip();
-  for (TToken* end : {&low, &high}) {
-    if (!base.empty() && end->text.substr(0, 1) != "'") {
-      end->text = parser.Keep(std::string(base) + std::string(end->text));
-    }
-  }
+  for (TToken* end : {&low, &high}) end->text = Based(parser, end->text, base);
   const std::uint32_t nameText = parser.Text(name.text);
   const std::uint32_t lowText = parser.Text(low.text);
   return parser.Push({TNodeKind::nkFieldRange, nameText, lowText, name.where, parser.Text(high.text)},

@@ -107,6 +107,7 @@ bool ReadDirective(TParser& parser);
 bool ReadHeader(TParser& parser);
 bool ReadPin(TParser& parser);
 bool ReadNode(TParser& parser);
+bool ReadMin(TParser& parser); // CUPL's minimisation level: a note
 
 // parse_galasm.cpp: its device, signature and pin rows, before any statement.
 bool ReadGalasmLayout(TParser& parser);

@@ -210,4 +210,34 @@ TEST(LogicIdioms, AFaultyTextSaysWhichLanguageItWasTakenFor) {
   EXPECT_TRUE(ReadDescription("ADDRESS A\nD0 = Q\n", {}, &NoCatalogue).notes.empty());
 }
 
+// "f:[v]" is the value v; a range's end with X digits runs to its lowest
+// value (low end) or its highest (high end), as a number with X is a range.
+TEST(LogicIdioms, OneValueInBracketsAndXInARangesEnds) {
+  ExpectImages({
+      // f = 2 at address 2 (D0), f = 3 at 3 (D1).
+      {"ADDRESS A0 A1\nFIELD f = [A1..0]\nD0 = f:[2]\nD1 = f:'b'[11]\n", {0x00, 0x00, 0x01, 0x02}},
+      // [1XXX..2XXX] is 1000..2FFF: f = 1 and 2 (D0); [0XXX..0XXX] is f = 0 (D1).
+      {"ADDRESS A12 A13\nFIELD f = [A13..A12]\nD0 = f:[1XXX..2XXX]\nD1 = f:[0XXX..0XXX]\n",
+       {0x02, 0x01, 0x01, 0x00}},
+      // In a TABLE too: [00XX..02XX] over [A9..A8] is 0000..02FF, the values 0, 1, 2.
+      {"ADDRESS A8 A9\nTABLE [A9..A8] => D0 { [00XX..02XX] => 1; }\n", {0x01, 0x01, 0x01, 0x00}},
+  });
+}
+
+// CUPL's MIN (a minimisation level) is read and left with a note at its place.
+TEST(LogicIdioms, MinIsLeftWithANote) {
+  const TReadResult read = ReadDescription(
+      "Name T; PIN 1 = A; PIN 19 = X; PIN 18 = Y;\nMIN X = 4; MIN [X, Y].d = 0;\nX = A; Y = !A;\n",
+      {}, &NoCatalogue);
+  ASSERT_TRUE(read.ok) << Messages(read.faults);
+  EXPECT_EQ(BuildImage(read.logic, 0x00).image, (std::vector<std::uint8_t>{0x01, 0x02}));
+  EXPECT_NE(Messages(read.notes).find(
+                "2:1: MIN X fica de fora: uma PROM guarda cada palavra, nada nela se minimiza\n"
+                "2:12: MIN [X, Y].d fica de fora: uma PROM guarda cada palavra, nada nela se minimiza\n"),
+            std::string::npos)
+      << Messages(read.notes);
+  ExpectFaults({{"Name T; PIN 1 = A; PIN 19 = X;\nMIN X = 9;\nX = A;\n",
+                 "2:7: esperado MIN X = nível (0 a 4)\n"}});
+}
+
 } // namespace
