@@ -3,6 +3,7 @@
 
 #include "logic/description/parser.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace prombin::logic::detail {
@@ -93,8 +94,6 @@ bool ReadPin(TParser& parser) {
   return true;
 }
 
-// "NODE name", "PINNODE 25 = name": a buried node is a name with no line; its
-// equation makes it one to substitute where used, as any name without a pin.
 // "MIN Y = 4;", "MIN [A, B].d = 0;": a minimisation level, read and left
 // with a note (a PROM holds every word; nothing of it is minimised).
 bool ReadMin(TParser& parser) {
@@ -127,6 +126,40 @@ bool ReadMin(TParser& parser) {
   return true;
 }
 
+// What a PROM's reading has no form for, each with one fault that names it:
+// CUPL's CONDITION, APPEND and FUNCTION, PALASM 4's sections.
+bool ReadUnread(TParser& parser) {
+  const TToken keyword = parser.Peek();
+  std::string word(keyword.text);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (word == "CONDITION") {
+    return parser.Fail(keyword, "CONDITION não é lido: escreva cada saída como equação (NOME = ...)");
+  }
+  if (word == "APPEND") {
+    return parser.Fail(keyword, "APPEND não é lido: junte os termos na equação do nome (NOME = ... # ...)");
+  }
+  if (word == "FUNCTION") {
+    return parser.Fail(keyword, "FUNCTION não é lido: escreva a expressão onde ela é usada");
+  }
+  return parser.Fail(keyword, "PALASM 4 (" + word +
+                                  ") não é lido: as equações dele leem numa descrição com ADDRESS e "
+                                  "DATA, sem TITLE, PIN ... COMBINATORIAL e EQUATIONS");
+}
+
+// "property ATMEL { JTAG = OFF };": a fitter's, left with a note.
+bool ReadProperty(TParser& parser) {
+  const TToken keyword = parser.Peek();
+  while (parser.Peek().kind != TTok::tkEnd &&
+         (parser.Peek().kind != TTok::tkNewline || parser.BracesBefore() > 0)) {
+    parser.Skip();
+  }
+  parser.parsed.notes.push_back({keyword.where.line, keyword.where.column,
+                                 "property fica de fora: é do ajustador do CPLD, uma PROM não o usa"});
+  return true;
+}
+
+// "NODE name", "PINNODE 25 = name": a buried node is a name with no line; its
+// equation makes it one to substitute where used, as any name without a pin.
 bool ReadNode(TParser& parser) {
   while (parser.Peek().kind != TTok::tkNewline && parser.Peek().kind != TTok::tkEnd &&
          parser.Peek().kind != TTok::tkBad) {

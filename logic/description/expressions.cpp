@@ -307,11 +307,18 @@ bool ReadEquationInto(TParser& parser, TEquation& equation) {
     equation.activeLow = true;
     parser.Skip();
   }
+  if (parser.Peek().kind == TTok::tkOpenBracket) {
+    return parser.Fail(parser.Peek(), "equação de lista ([X, Y] = ...) não é lida: escreva uma "
+                                      "equação para cada nome");
+  }
   if (parser.Peek().kind != TTok::tkName) {
     return parser.Fail(parser.Peek(),
                        "esperado o nome de um bit de dados, não " + TParser::Describe(parser.Peek()));
   }
   if (!parser.NameLength(parser.Peek())) return false;
+  if (parser.parsed.dialect == TDialect::dlCupl && SameWord(parser.Peek().text, "PIN")) {
+    return parser.Fail(parser.Peek(), "PIN sem número (a escolha do ajustador): dê o número do pino");
+  }
   equation.target = TParser::NameOf(parser.Peek());
   parser.Skip();
   if (parser.Peek().kind == TTok::tkDot && parser.Peek(1).kind == TTok::tkName) {

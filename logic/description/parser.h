@@ -108,6 +108,8 @@ bool ReadHeader(TParser& parser);
 bool ReadPin(TParser& parser);
 bool ReadNode(TParser& parser);
 bool ReadMin(TParser& parser); // CUPL's minimisation level: a note
+bool ReadUnread(TParser& parser);   // CONDITION, APPEND, FUNCTION, PALASM 4: one fault each
+bool ReadProperty(TParser& parser); // a CPLD fitter's: a note
 
 // galasm.cpp: its device, signature and pin rows, before any statement.
 bool ReadGalasmLayout(TParser& parser);

@@ -240,4 +240,32 @@ TEST(LogicIdioms, MinIsLeftWithANote) {
                  "2:7: esperado MIN X = nível (0 a 4)\n"}});
 }
 
+// What a PROM's reading has no form for is refused with one fault that names
+// it; what it has no use for is left with a note.
+TEST(LogicIdioms, StatementsWithoutAFormHereAreNamed) {
+  const std::string pins = "Name T; PIN 1 = A; PIN 2 = B; PIN 19 = X; PIN 18 = Y;\nY = B;\n";
+  ExpectFaults({
+      {"Name T; PIN = A; PIN 19 = X; PIN 2 = B;\nX = B;\n",
+       "1:9: PIN sem número (a escolha do ajustador): dê o número do pino\n"},
+      {(pins + "[X, Y].d = [A, B];\n").c_str(),
+       "3:1: equação de lista ([X, Y] = ...) não é lida: escreva uma equação para cada nome\n"},
+      {(pins + "CONDITION { IF A OUT X; }\n").c_str(),
+       "3:1: CONDITION não é lido: escreva cada saída como equação (NOME = ...)\n"},
+      {(pins + "APPEND X = A;\nX = B;\n").c_str(),
+       "3:1: APPEND não é lido: junte os termos na equação do nome (NOME = ... # ...)\n"},
+      {(pins + "FUNCTION f(a) { f = a; }\n").c_str(),
+       "3:1: FUNCTION não é lido: escreva a expressão onde ela é usada\n"},
+      {"ADDRESS A\nTITLE t\nD0 = A\n",
+       "2:1: PALASM 4 (TITLE) não é lido: as equações dele leem numa descrição com ADDRESS e DATA, "
+       "sem TITLE, PIN ... COMBINATORIAL e EQUATIONS\n"},
+  });
+  const TReadResult property =
+      ReadDescription(pins + "property ATMEL { JTAG = OFF };\nX = A;\n", {}, &NoCatalogue);
+  ASSERT_TRUE(property.ok) << Messages(property.faults);
+  EXPECT_NE(Messages(property.notes)
+                .find("3:1: property fica de fora: é do ajustador do CPLD, uma PROM não o usa\n"),
+            std::string::npos)
+      << Messages(property.notes);
+}
+
 } // namespace
