@@ -461,9 +461,24 @@ TToken TTokenStream::Raw() {
     haveRaw_ = false;
     return raw_;
   }
+  if (expandedAt_ < expanded_.size()) return expanded_[expandedAt_++];
   TToken token;
   if (!lexer_.Next(token, fault_)) token = {TTok::tkEnd, {}, {}};
-  return token;
+  if (token.kind != TTok::tkName || !expand_) return token;
+  const std::string_view text = expand_(token.text);
+  if (text.empty()) return token;
+  // Checked where it was defined: it lexes, one line.
+  expanded_.clear();
+  expandedAt_ = 0;
+  TLexer lexer(text, {.dialect = dialect_}, nullptr);
+  TToken part;
+  TFault ignored;
+  while (lexer.Next(part, ignored) && part.kind != TTok::tkEnd) {
+    if (part.kind == TTok::tkNewline) continue;
+    part.where = token.where;
+    expanded_.push_back(part);
+  }
+  return expandedAt_ < expanded_.size() ? expanded_[expandedAt_++] : token;
 }
 
 void TTokenStream::Fill(std::size_t count) {

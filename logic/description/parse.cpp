@@ -182,6 +182,16 @@ bool TParser::Push(const TNode& node, const TToken& token) {
   return true;
 }
 
+void TParser::ExpandDefines(TTokenStream& tokens, bool every) {
+  tokens.SetExpansion(parsed.dialect, [this, every](std::string_view name) {
+    const TDefine* define = DefineOf(name);
+    if (define == nullptr || (!every && define->value.kind != TTok::tkOpenBracket)) {
+      return std::string_view();
+    }
+    return define->value.text;
+  });
+}
+
 std::string_view TParser::Keep(std::string text) { return kept_.emplace_back(std::move(text)); }
 
 const TDefine* TParser::DefineOf(std::string_view name) const {
@@ -235,6 +245,7 @@ bool ParseText(std::string_view text, TParsed& parsed, TFaults& faults) {
   TTokenStream tokens(lexer, 0, parsed.dialect != TDialect::dlCupl);
   TFault fault;
   TParser parser(text, tokens, parsed, fault);
+  parser.ExpandDefines(tokens);
   parser.keepProducts = true;
   ReadStatements(parser, fault, faults);
   return faults.Count() == before;
@@ -247,6 +258,7 @@ bool ReparseEquation(std::string_view text, const TEquation& read, TParsed& pars
   TFault fault;
   TParser parser(text, tokens, parsed, fault);
   parser.definesInForce = read.defines;
+  parser.ExpandDefines(tokens);
   TEquation equation;
   if (!ReadEquationInto(parser, equation)) return false;
   expression = std::move(equation.expression);

@@ -50,6 +50,8 @@ public:
   std::string_view Keep(std::string text);
   // The $DEFINE of a name, or none.
   [[nodiscard]] const TDefine* DefineOf(std::string_view name) const;
+  // The stream gives a $DEFINE's list or range (all, with every) as its tokens.
+  void ExpandDefines(TTokenStream& tokens, bool every = false);
 
   TParsed& parsed;
   // The expression being read and its open parentheses.

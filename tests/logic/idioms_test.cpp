@@ -268,4 +268,26 @@ TEST(LogicIdioms, StatementsWithoutAFormHereAreNamed) {
       << Messages(property.notes);
 }
 
+// A $DEFINE of a list or a range stands for it wherever a list or a value may
+// stand, in blocks too; in MICROCODE every $DEFINEd name stands for its value.
+TEST(LogicIdioms, DefinesOfListsAndRangesAndInsideBlocks) {
+  ExpectImages({
+      // Lines A12 A13. P: f in 0000..1FFF (f = 0 or 1000: addresses 0, 1); Q: A13 alone
+      // (address 2); R, a TABLE over the list: ROM's values again. 05 05 02 00.
+      {"$DEFINE ROM [0000..1FFF]\n$DEFINE BUS [A13..A12]\n$DEFINE ONE 1\nADDRESS A12 A13\n"
+       "DATA P Q R\nFIELD f = BUS\nP = f:ROM\nQ = BUS:2000\nTABLE BUS => R { ROM => ONE; }\n",
+       {0x05, 0x05, 0x02, 0x00}},
+      // SIGNALS A B: A bit 1, B bit 0; step = S1 S0, op = I1 I0. Step 0 of every opcode
+      // asserts A (02); LD, opcode LOAD = 1, asserts B at its step 1 (address 5).
+      {"ADDRESS S0 S1 I0 I1\nFIELD step = [S1..S0]\nFIELD op = [I1..I0]\n$DEFINE LOAD 1\n"
+       "MICROCODE {\n  SIGNALS A B\n  OPCODE op\n  STEP step\n  FETCH A\n  NOP 0:\n  LD LOAD: B\n}\n",
+       {0x02, 0x00, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
+        0x00}},
+  });
+  // A use before the $DEFINE is the name itself.
+  ExpectFaults({{"ADDRESS A12 A13\nFIELD f = [A13..A12]\nD0 = f:ROM\n$DEFINE ROM [0000..1FFF]\n",
+                 "3:6: valor inválido para o campo f: ROM (dígitos hexadecimais, X para os que não "
+                 "importam)\n"}});
+}
+
 } // namespace
