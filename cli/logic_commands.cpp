@@ -101,7 +101,7 @@ std::string Faults(std::size_t count) {
 
 
 std::string Where(const std::string& file, const logic::TFault& fault) {
-  std::string where = file;
+  std::string where = fault.file.empty() ? file : fault.file;
   if (fault.line != 0) where += ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
   return where + ": " + fault.message;
 }
@@ -147,8 +147,9 @@ int ReadLogicInput(const std::string& input, const std::optional<logic::TChipSha
              "descrições e fontes");
     return ecUsage;
   }
-  read = names != nullptr ? logic::ReadDescription(text, device, &LookUpPart, names)
-                          : logic::ReadLogic(text, device, &LookUpPart);
+  const logic::TIncludes includes = IncludesOf(input);
+  read = names != nullptr ? logic::ReadDescription(text, device, &LookUpPart, names, &includes)
+                          : logic::ReadLogic(text, device, &LookUpPart, &includes);
   for (const logic::TFault& note : read.notes) {
     Complain(Where(input, {note.line, note.column, "nota: " + note.message}));
   }

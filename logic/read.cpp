@@ -1,6 +1,7 @@
 // The one door for every text: a description or a PLA read and resolved into
 // bits, or a description's names alone.
 
+#include "logic/description/include.h"
 #include "logic/description/parse.h"
 #include "logic/logic.h"
 #include "logic/microcode/block.h"
@@ -10,14 +11,48 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace prombin::logic {
 
 using namespace detail;
 
-TReadResult ReadDescription(std::string_view text, const std::optional<TChipShape>& device,
-                            const TChipLookup& lookup, const TNames* names) {
+namespace {
+
+// Faults and notes of a text with included files at their files' places,
+// with $INCLUDE's own faults: the text's own first, each file's in line order.
+void IncludedPlaces(const TIncluded& whole, TReadResult& result) {
+  for (TFault& note : result.notes) TraceBack(whole, note);
+  for (TFault& fault : result.faults) TraceBack(whole, fault);
+  result.faults.insert(result.faults.end(), whole.faults.begin(), whole.faults.end());
+  result.faultCount += whole.faults.size();
+  const auto key = [](const TFault& f) {
+    return std::tuple(!f.file.empty(), f.file, f.line == 0, f.line, f.column);
+  };
+  std::stable_sort(result.faults.begin(), result.faults.end(),
+                   [&](const TFault& a, const TFault& b) { return key(a) < key(b); });
+  std::stable_sort(result.notes.begin(), result.notes.end(),
+                   [&](const TFault& a, const TFault& b) { return key(a) < key(b); });
+  if (result.chipLine) {
+    TFault place{result.chipLine->line, result.chipLine->column, {}};
+    TraceBack(whole, place);
+    if (place.file.empty()) {
+      result.chipLine->line = place.line;
+    } else {
+      result.chipLine.reset(); // a CHIP line of an included file: no place in the text to offer
+    }
+  }
+}
+
+} // namespace
+
+TReadResult ReadDescription(std::string_view source, const std::optional<TChipShape>& device,
+                            const TChipLookup& lookup, const TNames* names,
+                            const TIncludes* includes) {
   TReadResult result;
+  TIncluded whole;
+  const bool included = ExpandIncludes(source, includes, whole);
+  const std::string_view text = included ? std::string_view(whole.text) : source;
   TParsed parsed;
   TFaults faults;
   (void)ParseText(text, parsed, faults);
@@ -37,6 +72,7 @@ TReadResult ReadDescription(std::string_view text, const std::optional<TChipShap
   });
   result.faultCount = faults.Count();
   result.faults = faults.Take();
+  if (included) IncludedPlaces(whole, result);
   if (!result.faults.empty()) {
     if (std::string taken = TakenFor(text); !taken.empty()) {
       result.notes.insert(result.notes.begin(), TFault{0, 0, std::move(taken)});
@@ -100,8 +136,9 @@ TNamesResult ReadNames(std::string_view text) {
 }
 
 TReadResult ReadLogic(std::string_view text, const std::optional<TChipShape>& device,
-                      const TChipLookup& lookup) {
-  return LooksLikePla(text) ? ReadPla(text, device) : ReadDescription(text, device, lookup);
+                      const TChipLookup& lookup, const TIncludes* includes) {
+  return LooksLikePla(text) ? ReadPla(text, device)
+                            : ReadDescription(text, device, lookup, nullptr, includes);
 }
 
 } // namespace prombin::logic

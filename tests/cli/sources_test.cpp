@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -49,6 +50,31 @@ TEST_F(CliTest, EquationsOfADescriptionNameItsLinesAsLogicDoes) {
   const TRun equations = Run({"equations", "d.eqn", "--names", "swap.names"});
   ASSERT_EQ(equations.code, 0) << equations.err;
   EXPECT_NE(equations.out.find("\nD0 = A ; mínimo\n"), std::string::npos) << equations.out;
+}
+
+// $INCLUDE names a file relative to the file that includes it, wherever
+// prombin-cli runs; a fault in it names that file. From standard input there
+// is no folder to find it in.
+TEST_F(CliTest, IncludedFilesAreFoundFromTheFileThatIncludesThem) {
+  std::filesystem::create_directories(Path("src/lib"));
+  WriteAll(Path("src/main.pld"), "Name T;\nPIN 1 = A; PIN 2 = B;\n$INCLUDE lib/outs.h\nX = A & B;\n");
+  WriteAll(Path("src/lib/outs.h"), "PIN 19 = X; PIN 18 = Y;\n$include more.h\n");
+  WriteAll(Path("src/lib/more.h"), "Y = A # B;\n");
+  // Y = A # B on D0, X = A & B on D1, lines A B.
+  const TRun run = Run({"logic", Path("src/main.pld").string(), "--fill", "00", "-o", "-"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Hex(run.out), "00 01 01 03");
+  WriteAll(Path("src/lib/more.h"), "\nY = A # Q;\n");
+  const TRun faulty = Run({"logic", "src/main.pld", "--fill", "00", "-o", "-"});
+  EXPECT_EQ(faulty.code, 1);
+  EXPECT_NE(faulty.err.find("src/lib/more.h:2:9: nome desconhecido: Q\n"), std::string::npos)
+      << faulty.err;
+  const TRun piped = RunPiped({"logic", "-", "--fill", "00", "-o", "-"},
+                              ReadAll(Path("src/main.pld")));
+  EXPECT_EQ(piped.code, 1);
+  EXPECT_NE(piped.err.find("-:3:1: $INCLUDE lib/outs.h: o texto não tem nome de arquivo"),
+            std::string::npos)
+      << piped.err;
 }
 
 } // namespace

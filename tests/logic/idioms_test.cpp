@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,72 @@ TEST(LogicIdioms, DefinesOfListsAndRangesAndInsideBlocks) {
   ExpectFaults({{"ADDRESS A12 A13\nFIELD f = [A13..A12]\nD0 = f:ROM\n$DEFINE ROM [0000..1FFF]\n",
                  "3:6: valor inválido para o campo f: ROM (dígitos hexadecimais, X para os que não "
                  "importam)\n"}});
+}
+
+// $INCLUDE: the file takes the line's place; faults in it carry its name and
+// its own lines. The files here are a table; finding them by path is the
+// caller's (prombin-cli's and the window's tests do it on disk).
+TEST(LogicIdioms, IncludedFilesAndTheirFaults) {
+  std::map<std::string, std::string> files;
+  TIncludes includes;
+  includes.file = "main.pld";
+  includes.read = [&](const std::string& from, const std::string& name) {
+    TIncludedFile file;
+    file.path = name;
+    const auto found = files.find(name);
+    if (found == files.end()) {
+      file.error = "não existe (de " + from + ")";
+      return file;
+    }
+    file.ok = true;
+    file.text = found->second;
+    return file;
+  };
+  const auto read = [&](const std::string& text, const TIncludes* with) {
+    return ReadDescription(text, {}, &NoCatalogue, nullptr, with);
+  };
+  const std::string main = "Name T;\nPIN 1 = A; PIN 2 = B;\n$INCLUDE outs.h\nX = A & B;\n";
+  files["outs.h"] = "PIN 19 = X;\nPIN 18 = Y;\n$include \"more.h\";\n";
+  // Y = A # B on D0 (pin 18 first), X = A & B on D1.
+  files["more.h"] = "Y = A # B;\n";
+  const TReadResult whole = read(main, &includes);
+  ASSERT_TRUE(whole.ok) << Messages(whole.faults);
+  EXPECT_EQ(BuildImage(whole.logic, 0x00).image, (std::vector<std::uint8_t>{0x00, 0x01, 0x01, 0x03}));
+
+  struct TCase {
+    const char* more;   // more.h
+    const char* fault;  // the first fault, "FILE:LINE:COLUMN: message" (FILE empty: main.pld)
+  };
+  const TCase cases[] = {
+      {"\n\nY = A # Q;\n", "more.h:3:9: nome desconhecido: Q"},
+      {"$INCLUDE outs.h\n", "more.h:1:1: $INCLUDE em laço: main.pld → outs.h → more.h → outs.h"},
+      {"$INCLUDE gone.h\n", "more.h:1:1: $INCLUDE gone.h: não existe (de more.h)"},
+      {"$INCLUDE\n", "more.h:1:1: falta o nome do arquivo depois de $INCLUDE"},
+      // In a comment it is no $INCLUDE.
+      {"/*\n$INCLUDE gone.h */\n// $INCLUDE gone.h\nY = Q;\n", "more.h:4:5: nome desconhecido: Q"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.more);
+    files["more.h"] = c.more;
+    const TReadResult faulty = read(main, &includes);
+    ASSERT_FALSE(faulty.ok);
+    EXPECT_EQ(faulty.fault.file + ":" + Messages({faulty.fault}), std::string(c.fault) + "\n");
+  }
+  // Bounded: files inside files (main.pld's outs.h is the first of 8), and the size of the whole.
+  for (int i = 0; i < 12; ++i) files["d" + std::to_string(i)] = "$INCLUDE d" + std::to_string(i + 1) + "\n";
+  files["more.h"] = "$INCLUDE d0\n";
+  EXPECT_EQ(read(main, &includes).fault.message,
+            "$INCLUDE d6: arquivos incluídos uns nos outros demais (mais de 8)");
+  files["more.h"] = std::string(std::size_t{16} << 20, ' ');
+  files["outs.h"] = "$INCLUDE more.h\n";
+  EXPECT_EQ(read(main, &includes).fault.message,
+            "$INCLUDE more.h: o texto com os arquivos incluídos passa de 16 MiB");
+  // A text with no file of its own has no folder to find them in.
+  const TReadResult alone = read(main, nullptr);
+  ASSERT_FALSE(alone.ok);
+  EXPECT_EQ(Messages({alone.fault}),
+            "3:1: $INCLUDE outs.h: o texto não tem nome de arquivo, e o arquivo se acha a partir "
+            "dele (salve o texto num arquivo)\n");
 }
 
 } // namespace

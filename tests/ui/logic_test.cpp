@@ -622,6 +622,28 @@ TEST_F(LogicTest, TruthTablePaintsAssertedCellsTinted) {
   EXPECT_NE(colour(0, last), QColor(190, 235, 190));
 }
 
+// $INCLUDE finds its file from the folder of the text's own; a text with no
+// file yet has none, and says so.
+TEST_F(LogicTest, IncludedFilesComeFromTheTextsFolder) {
+  { std::ofstream(folder.File("outs.h").toStdString()) << "PIN 19 = X;\n"; }
+  const QString path = folder.File("main.pld");
+  { std::ofstream(path.toStdString()) << "Name T;\nPIN 1 = A;\n$INCLUDE outs.h\nX = !A;\n"; }
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  Write(window, "Name T;\nPIN 1 = A;\n$INCLUDE outs.h\nX = !A;\n");
+  EXPECT_EQ(Faults(window).value(0),
+            QStringLiteral("linha 3, coluna 1: $INCLUDE outs.h: o texto não tem nome de arquivo, e o "
+                           "arquivo se acha a partir dele (salve o texto num arquivo)"));
+  dialogs.openPath = path;
+  QTest::keyClick(window->Editor(), Qt::Key_O, Qt::ControlModifier);
+  window->CheckNow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Checked(); }, 10000));
+  EXPECT_EQ(Faults(window), QStringList{});
+  { std::ofstream(folder.File("outs.h").toStdString()) << "PIN 19 = X; PIN 18 = Y;\nY = A & Q;\n"; }
+  Write(window, "Name T;\nPIN 1 = A;\n$INCLUDE outs.h\nX = !A;\n\n"); // read again
+  EXPECT_EQ(Faults(window), QStringList{QStringLiteral("outs.h, linha 2, coluna 9: nome desconhecido: Q")});
+}
+
 TEST_F(LogicTest, SaveReplacesTheOpenedFileAndSaveAsWritesANewOne) {
   const QString path = folder.File("decoder.pld");
   { std::ofstream(path.toStdString()) << "ADDRESS A0\r\nD0 = A0\r\n"; }

@@ -37,8 +37,11 @@ struct TLogicCheck {
 };
 
 // Reads text (a description or a PLA, by its content) for the chip chosen.
+// file: the text's own (UTF-8), whose folder $INCLUDE names files from;
+// empty when the text has none, and $INCLUDE is then a fault.
 [[nodiscard]] TLogicCheck CheckLogic(std::string_view text,
-                                     const std::optional<prombin::logic::TChipShape>& chip);
+                                     const std::optional<prombin::logic::TChipShape>& chip,
+                                     const std::string& file = {});
 
 // "linha 4, coluna 9: nome desconhecido: XYZ"; the message alone for the whole text.
 [[nodiscard]] QString FaultText(const prombin::logic::TFault& fault);
