@@ -158,12 +158,33 @@ bool ReadProperty(TParser& parser) {
   return true;
 }
 
-// "NODE name", "PINNODE 25 = name": a buried node is a name with no line; its
-// equation makes it one to substitute where used, as any name without a pin.
+// "NODE name", "NODE [A, B]", "PINNODE 25 = name": a buried node has no line;
+// its equation stands for it where used, as any name without a pin, or, as a
+// register ("N.d = ..."), makes it one (after the pins, PINNODE's in order).
 bool ReadNode(TParser& parser) {
-  while (parser.Peek().kind != TTok::tkNewline && parser.Peek().kind != TTok::tkEnd &&
-         parser.Peek().kind != TTok::tkBad) {
-    parser.Skip();
+  const bool pinnode = SameWord(parser.Peek().text, "PINNODE");
+  parser.Skip();
+  const TToken first = parser.Peek();
+  std::vector<TName> numbers;
+  if (pinnode) {
+    if (!PinNumbers(parser, numbers)) return false;
+    if (parser.Peek().kind == TTok::tkEquals) parser.Skip();
+  }
+  std::vector<TName> names;
+  bool activeLow = false;
+  if (!PinNames(parser, names, activeLow)) return false;
+  if (pinnode && names.size() != numbers.size()) {
+    return parser.Fail(first, std::to_string(numbers.size()) + " nós e " +
+                                  std::to_string(names.size()) + " nomes");
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    int number = 0;
+    if (pinnode) {
+      const std::string& text = numbers[i].text;
+      (void)std::from_chars(text.data(), text.data() + text.size(), number);
+    }
+    // After every pin: a node's line comes after the pins' lines.
+    parser.parsed.nodes.push_back({(1 << 20) + number, names[i], activeLow});
   }
   return true;
 }

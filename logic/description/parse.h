@@ -158,6 +158,7 @@ struct TParsed {
   std::optional<TName> chip;
   std::optional<TName> device; // CUPL's Device, GALasm's first line: a part only if the catalogue knows it
   std::vector<TPin> pins;
+  std::vector<TPin> nodes; // NODE, PINNODE: buried, a line only as a register ("N.d = ...")
   std::vector<TDefine> defines;
   std::vector<TFault> notes;
   std::optional<std::vector<TName>> address;

@@ -163,8 +163,6 @@ void CollectUsed(TResolution& resolution) {
 void LinesFromPins(TResolution& resolution) {
   TParsed& parsed = resolution.parsed;
   std::vector<TPin> pins = parsed.pins;
-  std::stable_sort(pins.begin(), pins.end(),
-                   [](const TPin& a, const TPin& b) { return a.number < b.number; });
   std::set<std::string, std::less<>> outputs, registered;
   for (std::size_t i = 0; i < parsed.equations.size(); ++i) {
     if (!GivesValue(resolution.roles[i])) continue;
@@ -172,6 +170,12 @@ void LinesFromPins(TResolution& resolution) {
     if (resolution.roles[i] == TRole::roRegistered) registered.insert(parsed.equations[i].target.text);
   }
   MachineOutputs(parsed, outputs, &registered);
+  // A buried register is a line as a pin's register is; any other node is none.
+  for (const TPin& node : parsed.nodes) {
+    if (registered.contains(node.name.text)) pins.push_back(node);
+  }
+  std::stable_sort(pins.begin(), pins.end(),
+                   [](const TPin& a, const TPin& b) { return a.number < b.number; });
   const auto listed = [](const std::vector<TName>& names) {
     std::string text;
     for (const TName& name : names) text += " " + name.text;

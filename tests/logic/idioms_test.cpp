@@ -357,4 +357,20 @@ TEST(LogicIdioms, IncludedFilesAndTheirFaults) {
             "dele (salve o texto num arquivo)\n");
 }
 
+// PINNODE and NODE: a buried node is an intermediate, or with .d a register,
+// which takes lines after the pins'.
+TEST(LogicIdioms, BuriedNodesAreIntermediatesOrRegisters) {
+  // DATA X N.d, ADDRESS A N: N.d = A, X = N (its present state): 00 02 01 03.
+  const TReadResult reg = ReadDescription(
+      "Name T; PIN 1 = A; PIN 19 = X;\nPINNODE 30 = N;\nN.d = A;\nX = N;\n", {}, &NoCatalogue);
+  ASSERT_TRUE(reg.ok) << Messages(reg.faults);
+  EXPECT_EQ(reg.logic.names.data[1], "N.d");
+  EXPECT_EQ(reg.logic.names.address, (std::vector<std::string>{"A", "N"}));
+  EXPECT_EQ(BuildImage(reg.logic, 0x00).image, (std::vector<std::uint8_t>{0x00, 0x02, 0x01, 0x03}));
+  // X = M = !A: 01 00, M no line of its own.
+  ExpectImages({{"Name T; PIN 1 = A; PIN 19 = X;\nNODE M;\nM = !A;\nX = M;\n", {0x01, 0x00}},
+                {"Name T; PIN 1 = A; PIN 19 = X;\nPINNODE [25..26] = [M, K];\nM = !A;\nK = M;\nX = K;\n",
+                 {0x01, 0x00}}});
+}
+
 } // namespace
