@@ -62,6 +62,9 @@ struct TField {
   // The bit of a value each line is compared with: the number its name ends in
   // (CUPL's rule: A3 is bit 3 of port:0C). Empty: by place, the last line bit 0.
   std::vector<int> valueBits = {};
+  // Bits of names the field lists that no line carries (no pin declares them),
+  // each with its name: a value must leave them open. Only equations read such a field.
+  std::vector<std::pair<int, std::string>> openBits = {};
 };
 
 // The names of a part's lines: address[i] names address line i, data[b] data bit b.

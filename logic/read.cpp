@@ -130,7 +130,9 @@ TNamesResult ReadNames(std::string_view text) {
   }
   DeclareNames(parsed, defaults, compiler, faults, nullptr, &wiredBack);
   if (!faults.Empty()) return first();
-  result.names.fields = compiler.fields;
+  for (const TField& field : compiler.fields) {
+    if (field.openBits.empty()) result.names.fields.push_back(field);
+  }
   result.ok = true;
   return result;
 }

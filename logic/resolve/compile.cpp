@@ -12,6 +12,7 @@ namespace {
 struct TFieldBits {
   std::vector<int> bits; // of each line, in the field's order
   std::uint64_t members = 0;
+  std::uint64_t open = 0; // bits no line carries (openBits)
   int top = 0;           // the highest
 };
 
@@ -24,7 +25,24 @@ TFieldBits BitsOf(const TField& field) {
     layout.members |= std::uint64_t{1} << bit;
     layout.top = std::max(layout.top, bit);
   }
+  for (const auto& [bit, name] : field.openBits) {
+    layout.open |= std::uint64_t{1} << bit;
+    layout.top = std::max(layout.top, bit);
+  }
+  layout.members |= layout.open;
   return layout;
+}
+
+// The name of the first bit of open that fixed holds, for the fault: a value
+// needs a line no pin declares. Empty when fixed holds none.
+std::string FixedOpen(const TField& field, std::uint64_t fixed) {
+  for (const auto& [bit, name] : field.openBits) {
+    if ((fixed >> bit) & 1) {
+      return name + " não é linha da PROM (nenhum pino o declara): o valor de " + field.name +
+             " precisa deixá-lo livre (X nesse bit, ou um intervalo que o cubra inteiro)";
+    }
+  }
+  return {};
 }
 
 // The cube over the address lines of the values whose bits under fixed equal value's.
@@ -52,8 +70,8 @@ TStep CubeValue(const TField& field, const TFieldBits& layout, std::uint64_t val
 // the bits the field has: blocks that fix the same of them are one cube. A
 // block that sets a bit the field has no line for holds none of its values
 // (with [A2, A0], 2 and 3 are no values of the field: [1..4] is 1 and 4).
-void Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std::uint64_t high,
-           std::uint32_t inverted, std::vector<TStep>& steps) {
+std::string Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std::uint64_t high,
+                  std::uint32_t inverted, std::vector<TStep>& steps) {
   const std::size_t counted = steps.size();
   steps.push_back({opCubes, 0});
   const std::uint64_t all = (std::uint64_t{2} << layout.top) - 1;
@@ -66,6 +84,7 @@ void Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std
       at += size;
       continue;
     }
+    if (const std::string why = FixedOpen(field, all & ~(size - 1)); !why.empty()) return why;
     const TStep care = CubeCare(field, layout, all & ~(size - 1));
     TStep value = CubeValue(field, layout, at, inverted);
     value.arg &= care.arg;
@@ -81,6 +100,7 @@ void Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std
     if (at + size - 1 == high) break;
     at += size;
   }
+  return {};
 }
 
 // Why a value has no place in the field: a 1 above the field's top bit or,
@@ -197,6 +217,7 @@ bool TCompiler::Name(const TNode& node, std::vector<TStep>& steps) {
     steps.push_back({symbol.index == 0 ? opZero : opOne, 0});
     return true;
   case TSymbolKind::skField:
+  case TSymbolKind::skOpenField:
     break;
   }
   return Fail(node.where, "o campo " + name + " precisa de um valor: " + name + ":F7, " + name +
@@ -239,7 +260,7 @@ bool TCompiler::Field(const TNode& node, std::vector<TStep>& steps) {
   const std::string& name = parsed_.texts[node.text];
   const auto found = symbols.find(name);
   if (found == symbols.end()) return Unknown(node.where, name);
-  if (found->second.kind != TSymbolKind::skField) {
+  if (found->second.kind != TSymbolKind::skField && found->second.kind != TSymbolKind::skOpenField) {
     return Fail(node.where, name + " não é um campo (FIELD) e não aceita um valor depois de ':'");
   }
   const TField& field = fields[static_cast<std::size_t>(found->second.index)];
@@ -249,6 +270,9 @@ bool TCompiler::Field(const TNode& node, std::vector<TStep>& steps) {
   if (!Value(node, lowText, low)) return false;
   if (node.kind == TNodeKind::nkFieldEqual) {
     if (const std::string why = Misfit(field, layout, lowText, low.value, false); !why.empty()) {
+      return Fail(node.where, why);
+    }
+    if (const std::string why = FixedOpen(field, ~low.dontCare); !why.empty()) {
       return Fail(node.where, why);
     }
     const TStep care = CubeCare(field, layout, ~low.dontCare);
@@ -277,7 +301,10 @@ bool TCompiler::Field(const TNode& node, std::vector<TStep>& steps) {
   if (const std::string why = Misfit(field, layout, lowText, low.value, false); !why.empty()) {
     return Fail(node.where, why);
   }
-  Range(field, layout, low.value, high.value, invertedLines, steps);
+  if (const std::string why = Range(field, layout, low.value, high.value, invertedLines, steps);
+      !why.empty()) {
+    return Fail(node.where, why);
+  }
   return true;
 }
 

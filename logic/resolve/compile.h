@@ -19,6 +19,7 @@ enum class TSymbolKind {
   skAddress,  // index: the line
   skData,     // index: the bit (a fault in a description, the image's bit in a filter)
   skField,    // index: into TCompiler::fields
+  skOpenField, // index: into TCompiler::fields; some of its names carry no line (equations only)
   skEquation, // index: into TParsed::equations, substituted where used
   skRegister, // index: the data bit of a register no address line reads back
   skConstant, // index: 0 or 1 (GND, VCC)

@@ -72,10 +72,16 @@ std::vector<int> ValueBits(const TFieldDeclaration& declaration, std::vector<TFa
 }
 
 // A field's lines; false, with the fault, at a name that is no address line or is there twice.
+// A name nothing declares goes to open, when given, in place of the fault.
 bool FieldLines(const TFieldDeclaration& declaration, const TCompiler& compiler, TField& field,
-                TFaults& faults) {
-  for (const TName& member : declaration.members) {
+                TFaults& faults, std::vector<std::size_t>* open = nullptr) {
+  for (std::size_t i = 0; i < declaration.members.size(); ++i) {
+    const TName& member = declaration.members[i];
     const auto found = compiler.symbols.find(member.text);
+    if (found == compiler.symbols.end() && open != nullptr) {
+      open->push_back(i);
+      continue;
+    }
     if (found == compiler.symbols.end() || found->second.kind != TSymbolKind::skAddress) {
       if (found != compiler.symbols.end() || !compiler.quietUnknown) {
         faults.Add(At(member.where, (found == compiler.symbols.end()
@@ -100,15 +106,31 @@ void DeclareFields(const TParsed& parsed, TCompiler& compiler, TFaults& faults,
                    std::vector<TFault>* notes) {
   for (const TFieldDeclaration& declaration : parsed.fields) {
     TField field{declaration.name.text, {}, declaration.text};
-    if (!FieldLines(declaration, compiler, field, faults)) {
+    std::vector<std::size_t> open;
+    if (!FieldLines(declaration, compiler, field, faults, &open)) {
       compiler.quietUnknown = true;
       continue;
     }
-    if (!Declare(compiler.symbols, declaration.name,
-                 {TSymbolKind::skField, static_cast<int>(compiler.fields.size())}, faults)) {
+    std::vector<int> bits = ValueBits(declaration, open.empty() ? notes : nullptr);
+    // Names no pin declares (FIELD address = [A15..0] over pins A15..A12): a
+    // field of equations only, whose values leave their bits open; it needs
+    // every name's own number, as no place tells a missing line's bit.
+    if (!open.empty() && (bits.empty() || open.size() == declaration.members.size())) {
+      const TName& unknown = declaration.members[open.front()];
+      if (!compiler.quietUnknown) faults.Add(At(unknown.where, "nome desconhecido: " + unknown.text));
+      compiler.quietUnknown = true;
       continue;
     }
-    field.valueBits = ValueBits(declaration, notes);
+    for (const std::size_t at : open) field.openBits.emplace_back(bits[at], declaration.members[at].text);
+    for (auto at = open.rbegin(); at != open.rend(); ++at) {
+      bits.erase(bits.begin() + static_cast<std::ptrdiff_t>(*at));
+    }
+    const TSymbolKind kind = open.empty() ? TSymbolKind::skField : TSymbolKind::skOpenField;
+    if (!Declare(compiler.symbols, declaration.name, {kind, static_cast<int>(compiler.fields.size())},
+                 faults)) {
+      continue;
+    }
+    field.valueBits = std::move(bits);
     compiler.fields.push_back(std::move(field));
   }
 }
@@ -423,7 +445,10 @@ bool ResolveLines(TResolution& resolution, const std::optional<TChipShape>& devi
   }
   MachineOutputs(parsed, driven, nullptr);
   DeclareNames(parsed, logic.names, compiler, resolution.faults, &resolution.result.notes, &driven);
-  logic.names.fields = compiler.fields;
+  // A field with lines no pin declares is the equations' alone.
+  for (const TField& field : compiler.fields) {
+    if (field.openBits.empty()) logic.names.fields.push_back(field);
+  }
   DataSymbols(resolution);
   EquationSymbols(resolution);
   return true;

@@ -373,4 +373,27 @@ TEST(LogicIdioms, BuriedNodesAreIntermediatesOrRegisters) {
                  {0x01, 0x00}}});
 }
 
+// A FIELD may list names no pin declares (FIELD address = [A15..0] over pins
+// A15..A12): fine where a value leaves their bits open, a fault naming the
+// name where it needs one. Lines A15 A14 A13 A12 on A0..A3 (pins 1 to 4).
+TEST(LogicIdioms, AFieldWithNamesNoPinDeclares) {
+  const std::string pins = "Name T; PIN [1..4] = [A15..A12]; PIN 19 = X;\nFIELD address = [A15..0];\n";
+  std::vector<std::uint8_t> a15(16), a15NotA14(16);
+  for (std::size_t a = 0; a < 16; ++a) {
+    a15[a] = (a & 1) != 0 && (a >> 1) == 0; // 8000..8FFF: A15 alone
+    a15NotA14[a] = (a & 3) == 1;            // 8000..BFFF: A15 and not A14
+  }
+  ExpectImages({{(pins + "X = address:[8000..8FFF];\n").c_str(), a15},
+                {(pins + "X = address:8XXX;\n").c_str(), a15},
+                {(pins + "X = address:[8000..BFFF];\n").c_str(), a15NotA14}});
+  const std::string why = " não é linha da PROM (nenhum pino o declara): o valor de address precisa "
+                          "deixá-lo livre (X nesse bit, ou um intervalo que o cubra inteiro)\n";
+  ExpectFaults({{(pins + "X = address:8000;\n").c_str(), ("3:5: A11" + why).c_str()},
+                {(pins + "X = address:[8800..8FFF];\n").c_str(), ("3:5: A11" + why).c_str()},
+                {(pins + "X = address:[8000..8FF0];\n").c_str(), ("3:5: A11" + why).c_str()}});
+  // Where names carry no numbers a missing line's bit is unknown: still a fault.
+  ExpectFaults({{"Name T; PIN 1 = A; PIN 19 = X;\nFIELD f = [A, B];\nX = f:[0..3];\n",
+                 "2:15: nome desconhecido: B\n"}});
+}
+
 } // namespace
