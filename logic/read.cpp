@@ -19,6 +19,48 @@ using namespace detail;
 
 namespace {
 
+// A text saved as UTF-16 (its BOM FF FE or FE FF first) in UTF-8, as every
+// reader here reads; false when it has no such BOM or is no UTF-16 (odd bytes,
+// a lone surrogate).
+bool FromUtf16(std::string_view text, std::string& utf8, bool& valid) {
+  valid = true;
+  if (text.size() < 2) return false;
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const bool little = byte(0) == 0xFF && byte(1) == 0xFE;
+  if (!little && !(byte(0) == 0xFE && byte(1) == 0xFF)) return false;
+  valid = text.size() % 2 == 0;
+  const auto unit = [&](std::size_t at) -> std::uint32_t {
+    return little ? byte(at) | byte(at + 1) << 8 : byte(at) << 8 | byte(at + 1);
+  };
+  for (std::size_t at = 2; valid && at + 1 < text.size(); at += 2) {
+    std::uint32_t code = unit(at);
+    if (code >= 0xD800 && code < 0xDC00 && at + 3 < text.size() && unit(at + 2) >= 0xDC00 &&
+        unit(at + 2) < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    } else if (code >= 0xD800 && code < 0xE000) {
+      valid = false;
+      break;
+    }
+    if (code < 0x80) {
+      utf8 += static_cast<char>(code);
+    } else if (code < 0x800) {
+      utf8 += static_cast<char>(0xC0 | code >> 6);
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | code >> 12);
+      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | code >> 18);
+      utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return true;
+}
+
 // Faults and notes of a text with included files at their files' places,
 // with $INCLUDE's own faults: the text's own first, each file's in line order.
 void IncludedPlaces(const TIncluded& whole, TReadResult& result) {
@@ -50,6 +92,17 @@ TReadResult ReadDescription(std::string_view source, const std::optional<TChipSh
                             const TChipLookup& lookup, const TNames* names,
                             const TIncludes* includes) {
   TReadResult result;
+  // UTF-16 (Windows' "Unicode" text) read as its UTF-8, with a note.
+  std::string utf8;
+  bool valid = true;
+  const bool wide = FromUtf16(source, utf8, valid);
+  if (wide && !valid) {
+    result.fault = {0, 0, "o texto está em UTF-16 (seu BOM o diz), mas não é UTF-16 válido"};
+    result.faults = {result.fault};
+    result.faultCount = 1;
+    return result;
+  }
+  if (wide) source = utf8;
   TIncluded whole;
   const bool included = ExpandIncludes(source, includes, whole);
   const std::string_view text = included ? std::string_view(whole.text) : source;
@@ -73,6 +126,7 @@ TReadResult ReadDescription(std::string_view source, const std::optional<TChipSh
   result.faultCount = faults.Count();
   result.faults = faults.Take();
   if (included) IncludedPlaces(whole, result);
+  if (wide) result.notes.insert(result.notes.begin(), TFault{0, 0, "o texto está em UTF-16: lido como UTF-8"});
   if (!result.faults.empty()) {
     if (std::string taken = TakenFor(text); !taken.empty()) {
       result.notes.insert(result.notes.begin(), TFault{0, 0, std::move(taken)});

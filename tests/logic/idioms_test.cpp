@@ -396,4 +396,30 @@ TEST(LogicIdioms, AFieldWithNamesNoPinDeclares) {
                  "2:15: nome desconhecido: B\n"}});
 }
 
+// A text saved as UTF-16 (BOM first) reads as its UTF-8, with a note; its
+// places count characters as ever. D0 = A0 * A1 over A0 A1: 00 00 00 01.
+TEST(LogicIdioms, Utf16TextReadsWithANote) {
+  const auto utf16 = [](const std::string& ascii, bool little) {
+    std::string wide = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii) {
+      wide += little ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return wide;
+  };
+  for (const bool little : {true, false}) {
+    SCOPED_TRACE(little);
+    const TReadResult read = ReadDescription(utf16("ADDRESS A0 A1\nD0 = A0 * A1\n", little), {}, &NoCatalogue);
+    ASSERT_TRUE(read.ok) << Messages(read.faults);
+    EXPECT_EQ(BuildImage(read.logic, 0x00).image, (std::vector<std::uint8_t>{0, 0, 0, 1}));
+    EXPECT_EQ(Messages(read.notes), "0:0: o texto está em UTF-16: lido como UTF-8\n");
+    EXPECT_EQ(Messages(ReadDescription(utf16("ADDRESS A0\nD0 = Q\n", little), {}, &NoCatalogue).faults),
+              "2:6: nome desconhecido: Q\n");
+  }
+  // An odd byte count, or a surrogate alone: one fault that says what the text is.
+  for (const std::string& text : {std::string("\xFF\xFE" "A", 3), std::string("\xFF\xFE\x00\xD8", 4)}) {
+    EXPECT_EQ(Messages(ReadDescription(text, {}, &NoCatalogue).faults),
+              "0:0: o texto está em UTF-16 (seu BOM o diz), mas não é UTF-16 válido\n");
+  }
+}
+
 } // namespace
