@@ -337,7 +337,87 @@ bool ReadEquationInto(TParser& parser, TEquation& equation) {
   return ReadExpression(parser, equation.expression);
 }
 
+namespace {
+
+// The token past the ']' that closes the bracket at the next token.
+const TToken& AfterBrackets(TParser& parser) {
+  int depth = 0;
+  for (std::size_t ahead = 0;; ++ahead) {
+    const TToken& token = parser.Peek(ahead);
+    if (token.kind == TTok::tkOpenBracket) ++depth;
+    if (token.kind == TTok::tkCloseBracket && --depth == 0) return parser.Peek(ahead + 1);
+    if (token.kind == TTok::tkEnd || token.kind == TTok::tkNewline) return token;
+  }
+}
+
+// CUPL's list equations: "[X, Y].d = [A, !B];" gives each name its own of the
+// right side's, "[X, Y] = A & B;" each name the whole expression; one equation
+// a name, read as nodes (a list equation is not read again).
+bool ReadListEquation(TParser& parser) {
+  constexpr std::size_t kMaxListed = 32;
+  const TToken open = parser.Peek();
+  std::vector<TName> targets;
+  std::string text;
+  if (!ReadList(parser, targets, text)) return false;
+  if (targets.size() > kMaxListed) {
+    return parser.Fail(open, "lista com mais de " + std::to_string(kMaxListed) + " nomes: " + text);
+  }
+  std::string extension;
+  if (parser.Peek().kind == TTok::tkDot && parser.Peek(1).kind == TTok::tkName) {
+    for (const char c : parser.Peek(1).text) {
+      extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    parser.Skip(2);
+  }
+  const bool registered = parser.Peek().kind == TTok::tkRegister;
+  if (parser.Peek().kind != TTok::tkEquals && !registered) {
+    return parser.Fail(parser.Peek(), "esperado '=' depois de " + text + ", não " +
+                                          TParser::Describe(parser.Peek()));
+  }
+  parser.Skip();
+  const auto add = [&](const TName& target, TExpression expression) {
+    TEquation equation;
+    equation.target = target;
+    equation.extension = extension;
+    equation.registered = registered;
+    equation.start = parser.StartHere();
+    equation.defines = parser.parsed.defines.size();
+    equation.expression = std::move(expression);
+    parser.parsed.equations.push_back(std::move(equation));
+  };
+  const TTok after = parser.Peek().kind == TTok::tkOpenBracket ? AfterBrackets(parser).kind : TTok::tkName;
+  if (after == TTok::tkNewline || after == TTok::tkEnd) {
+    TNameList sources;
+    const TToken from = parser.Peek();
+    if (!ReadNameList(parser, sources)) return false;
+    if (sources.names.size() != targets.size()) {
+      return parser.Fail(from, std::to_string(targets.size()) + " nomes à esquerda e " +
+                                   std::to_string(sources.names.size()) + " à direita");
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      TExpression expression;
+      const TName& source = sources.names[i];
+      expression.nodes.push_back({TNodeKind::nkName, parser.Text(source.text), 0, source.where, 0});
+      if (sources.inverted[i]) expression.nodes.push_back({TNodeKind::nkNot, 0, 0, source.where, 0});
+      add(targets[i], std::move(expression));
+    }
+    return true;
+  }
+  TExpression expression;
+  parser.takeProducts = false;
+  if (!ReadExpression(parser, expression)) return false;
+  if (expression.nodes.size() * targets.size() > kMaxSymbols) {
+    return parser.Fail(open, "descrição grande demais (mais de " + std::to_string(kMaxSymbols) +
+                                 " nomes e operadores numa equação)");
+  }
+  for (const TName& target : targets) add(target, expression);
+  return true;
+}
+
+} // namespace
+
 bool ReadEquation(TParser& parser) {
+  if (parser.Peek().kind == TTok::tkOpenBracket) return ReadListEquation(parser);
   TEquation equation;
   if (!ReadEquationInto(parser, equation)) return false;
   parser.parsed.equations.push_back(std::move(equation));

@@ -248,8 +248,6 @@ TEST(LogicIdioms, StatementsWithoutAFormHereAreNamed) {
   ExpectFaults({
       {"Name T; PIN = A; PIN 19 = X; PIN 2 = B;\nX = B;\n",
        "1:9: PIN sem número (a escolha do ajustador): dê o número do pino\n"},
-      {(pins + "[X, Y].d = [A, B];\n").c_str(),
-       "3:1: equação de lista ([X, Y] = ...) não é lida: escreva uma equação para cada nome\n"},
       {(pins + "CONDITION { IF A OUT X; }\n").c_str(),
        "3:1: CONDITION não é lido: escreva cada saída como equação (NOME = ...)\n"},
       {(pins + "APPEND X = A;\nX = B;\n").c_str(),
@@ -420,6 +418,24 @@ TEST(LogicIdioms, Utf16TextReadsWithANote) {
     EXPECT_EQ(Messages(ReadDescription(text, {}, &NoCatalogue).faults),
               "0:0: o texto está em UTF-16 (seu BOM o diz), mas não é UTF-16 válido\n");
   }
+}
+
+// CUPL's list equations: each name its own of the right side's, or each the
+// whole expression. Pins give DATA Y X (pin 18 first) over lines A B.
+TEST(LogicIdioms, ListEquations) {
+  const std::string pins = "Name T; PIN 1 = A; PIN 2 = B; PIN 19 = X; PIN 18 = Y;\n";
+  ExpectImages({
+      // X = A, Y = !B, by address BA: 00: Y 01; 01: X Y 03; 10: 00; 11: X 02.
+      {(pins + "[X, Y] = [A, !B];\n").c_str(), {0x01, 0x03, 0x00, 0x02}},
+      // Both A & B: 03 at address 3 only.
+      {(pins + "[X, Y] = A & B;\n").c_str(), {0x00, 0x00, 0x00, 0x03}},
+  });
+  // Registered: X.d = A, Y.d = B; lines A B (the registers read by nothing).
+  const TReadResult reg = ReadDescription(pins + "[X, Y].d = [A, B];\n", {}, &NoCatalogue);
+  ASSERT_TRUE(reg.ok) << Messages(reg.faults);
+  EXPECT_EQ(reg.logic.names.data[0], "Y.d");
+  EXPECT_EQ(BuildImage(reg.logic, 0x00).image, (std::vector<std::uint8_t>{0x00, 0x02, 0x01, 0x03}));
+  ExpectFaults({{(pins + "Y = A;\n[X, Y] = [A];\n").c_str(), "3:10: 2 nomes à esquerda e 1 à direita\n"}});
 }
 
 } // namespace
