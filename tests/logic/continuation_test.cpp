@@ -35,7 +35,7 @@ std::vector<std::uint8_t> ImageOf(const std::string& text) {
   return BuildImage(read.logic, 0x00).image;
 }
 
-// The GAL: A B C on pins 1-3, X and Y on 13 and 14 (data bits 0 and 1).
+// A GAL whose Y reads X: A B C on pins 1-3, X and Y on 13 and 14 (data bits 0 and 1).
 // /X = A: X = !A. Y = !(C * /X + B) = !(C * A + B), so by address CBA:
 // 000 X1 Y1: 03, 001 X0 Y1: 02, 010 X1 Y0: 01, 011: 00, 100: 03, 101 X0 Y0: 00, 110: 01, 111: 00.
 TEST(LogicContinuation, GalasmLinesAfterAnEquationThatReadsAnotherOutput) {
