@@ -52,6 +52,7 @@ bool PinNames(TParser& parser, std::vector<TName>& names, bool& activeLow) {
 // "Name  Decoder;", "Device g16v8;": a Device value is a part only if the
 // catalogue knows it. Outside CUPL these words start equations.
 bool ReadHeader(TParser& parser) {
+  if (parser.parsed.palasm4) return ReadPalasmHeader(parser);
   if (parser.parsed.dialect != TDialect::dlCupl) return ReadEquation(parser);
   const bool device = SameWord(parser.Peek().text, "DEVICE");
   parser.Skip();
@@ -72,6 +73,15 @@ bool ReadPin(TParser& parser) {
   std::vector<TName> names;
   bool activeLow = false;
   if (!PinNames(parser, names, activeLow)) return false;
+  // PALASM 4's storage word: the equations' ':=' says which are registers.
+  if (parser.parsed.dialect != TDialect::dlCupl && parser.Peek().kind == TTok::tkName) {
+    for (const char* word : {"COMBINATORIAL", "REGISTERED", "LATCHED", "COMB", "REG", "LATCH"}) {
+      if (SameWord(parser.Peek().text, word)) {
+        parser.Skip();
+        break;
+      }
+    }
+  }
   if (names.size() != pins.size()) {
     return parser.Fail(first, std::to_string(pins.size()) + " pinos e " +
                                   std::to_string(names.size()) + " nomes");
@@ -127,7 +137,7 @@ bool ReadMin(TParser& parser) {
 }
 
 // What a PROM's reading has no form for, each with one fault that names it:
-// CUPL's CONDITION, APPEND and FUNCTION, PALASM 4's sections.
+// CUPL's CONDITION, APPEND and FUNCTION.
 bool ReadUnread(TParser& parser) {
   const TToken keyword = parser.Peek();
   std::string word(keyword.text);
@@ -138,12 +148,28 @@ bool ReadUnread(TParser& parser) {
   if (word == "APPEND") {
     return parser.Fail(keyword, "APPEND não é lido: junte os termos na equação do nome (NOME = ... # ...)");
   }
-  if (word == "FUNCTION") {
-    return parser.Fail(keyword, "FUNCTION não é lido: escreva a expressão onde ela é usada");
+  return parser.Fail(keyword, "FUNCTION não é lido: escreva a expressão onde ela é usada");
+}
+
+// PALASM 4's header lines (TITLE, PATTERN, REVISION, AUTHOR, COMPANY, DATE),
+// read and passed over, and EQUATIONS, where its equations start.
+bool ReadPalasmHeader(TParser& parser) {
+  const bool title = SameWord(parser.Peek().text, "TITLE") || SameWord(parser.Peek().text, "PATTERN");
+  if (!title && !parser.parsed.palasm4 && !SameWord(parser.Peek().text, "EQUATIONS")) {
+    return ReadEquation(parser); // an equation for a bit so named, as before
   }
-  return parser.Fail(keyword, "PALASM 4 (" + word +
-                                  ") não é lido: as equações dele leem numa descrição com ADDRESS e "
-                                  "DATA, sem TITLE, PIN ... COMBINATORIAL e EQUATIONS");
+  parser.parsed.palasm4 = parser.parsed.palasm4 || title;
+  while (parser.Peek().kind != TTok::tkNewline && parser.Peek().kind != TTok::tkEnd) parser.Skip();
+  return true;
+}
+
+// PALASM 4's SIMULATION section, to the end of the text: left with a note.
+bool ReadSimulation(TParser& parser) {
+  const TToken keyword = parser.Peek();
+  while (parser.Peek().kind != TTok::tkEnd) parser.Skip();
+  parser.parsed.notes.push_back({keyword.where.line, keyword.where.column,
+                                 "SIMULATION fica de fora: os vetores de teste são os de simulate"});
+  return true;
 }
 
 // "property ATMEL { JTAG = OFF };": a fitter's, left with a note.

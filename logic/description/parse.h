@@ -176,6 +176,7 @@ struct TParsed {
   // A CHIP, ADDRESS, DATA or FIELD statement was faulty: names it would have
   // declared are missing, so their uses are not faults of their own.
   bool declarationFaulty = false;
+  bool palasm4 = false; // a TITLE or PATTERN line: PALASM 4's header lines follow
 };
 
 // The faults of one text: the kMaxFaults first in text order (whole-text

@@ -110,7 +110,9 @@ bool ReadHeader(TParser& parser);
 bool ReadPin(TParser& parser);
 bool ReadNode(TParser& parser);
 bool ReadMin(TParser& parser); // CUPL's minimisation level: a note
-bool ReadUnread(TParser& parser);   // CONDITION, APPEND, FUNCTION, PALASM 4: one fault each
+bool ReadUnread(TParser& parser);   // CONDITION, APPEND, FUNCTION: one fault each
+bool ReadPalasmHeader(TParser& parser); // PALASM 4's TITLE, PATTERN...: passed over
+bool ReadSimulation(TParser& parser);   // PALASM 4's SIMULATION: a note, to the end
 bool ReadProperty(TParser& parser); // a CPLD fitter's: a note
 
 // galasm.cpp: its device, signature and pin rows, before any statement.

@@ -254,9 +254,6 @@ TEST(LogicIdioms, StatementsWithoutAFormHereAreNamed) {
        "3:1: APPEND não é lido: junte os termos na equação do nome (NOME = ... # ...)\n"},
       {(pins + "FUNCTION f(a) { f = a; }\n").c_str(),
        "3:1: FUNCTION não é lido: escreva a expressão onde ela é usada\n"},
-      {"ADDRESS A\nTITLE t\nD0 = A\n",
-       "2:1: PALASM 4 (TITLE) não é lido: as equações dele leem numa descrição com ADDRESS e DATA, "
-       "sem TITLE, PIN ... COMBINATORIAL e EQUATIONS\n"},
   });
   const TReadResult property =
       ReadDescription(pins + "property ATMEL { JTAG = OFF };\nX = A;\n", {}, &NoCatalogue);
@@ -436,6 +433,28 @@ TEST(LogicIdioms, ListEquations) {
   EXPECT_EQ(reg.logic.names.data[0], "Y.d");
   EXPECT_EQ(BuildImage(reg.logic, 0x00).image, (std::vector<std::uint8_t>{0x00, 0x02, 0x01, 0x03}));
   ExpectFaults({{(pins + "Y = A;\n[X, Y] = [A];\n").c_str(), "3:10: 2 nomes à esquerda e 1 à direita\n"}});
+}
+
+// PALASM 4: its header lines passed over, PIN n NAME with its storage word,
+// EQUATIONS, and SIMULATION left with a note. DATA Q.d X (pins 14, 19),
+// ADDRESS A B Q: X = A * /B, Q.d = A + Q.
+TEST(LogicIdioms, Palasm4Sources) {
+  const TReadResult read = ReadDescription(
+      "TITLE    decoder\nPATTERN  dec1\nREVISION 1.0\nAUTHOR   me\nCOMPANY  x\nDATE     1/1/90\n"
+      "CHIP  decoder  PAL16R4\n; pins\nPIN  1  CLK   COMBINATORIAL\nPIN  2  A   COMBINATORIAL ; in\n"
+      "PIN  3  B   COMBINATORIAL\nPIN 19  X   COMBINATORIAL\nPIN 14  Q   REGISTERED\nEQUATIONS\n"
+      "X = A * /B\nQ := A + Q\nSIMULATION\nSETF A /B\nCHECK X\n",
+      {}, &NoCatalogue);
+  ASSERT_TRUE(read.ok) << Messages(read.faults);
+  EXPECT_EQ(read.logic.names.address, (std::vector<std::string>{"A", "B", "Q"}));
+  EXPECT_EQ(BuildImage(read.logic, 0x00).image,
+            (std::vector<std::uint8_t>{0x00, 0x03, 0x00, 0x01, 0x01, 0x03, 0x01, 0x01}));
+  EXPECT_NE(Messages(read.notes).find(
+                "17:1: SIMULATION fica de fora: os vetores de teste são os de simulate\n"),
+            std::string::npos)
+      << Messages(read.notes);
+  // Without TITLE or PATTERN first, DATE is no header here: a bit so named.
+  ExpectFaults({{"ADDRESS A\nDATE x\n", "2:6: esperado '=' depois de DATE, não 'x'\n"}});
 }
 
 } // namespace
