@@ -89,7 +89,10 @@ std::vector<TCovered> Minimise(const TFitProblem& problem, const TFitOptions& op
     const std::size_t h = high[i].cubes.size(), l = low[i].cubes.size();
     // The asynchronous reset clears Q: the pin must be Q to read 0 after it.
     const bool forcedHigh = output.registered && !problem.resetInput.empty();
-    covered[i].activeHigh = forcedHigh || h < l || (h == l && !output.preferLow);
+    // AR and SP set the flip-flop, which the pin shows through its polarity:
+    // the one the source wrote keeps their meaning.
+    const bool asWritten = output.registered && (problem.reset || problem.preset);
+    covered[i].activeHigh = forcedHigh || (asWritten ? !output.preferLow : h < l || (h == l && !output.preferLow));
     covered[i].terms = covered[i].activeHigh ? high[i].cubes : low[i].cubes;
     if (output.enable) {
       covered[i].enableTerms = static_cast<int>(enable[i].cubes.size());
@@ -203,6 +206,7 @@ private:
   std::vector<TCovered> covered_;
   std::vector<bool> lineUsed_;
   std::vector<int> stateOf_; // per line: the output whose register it reads, -1 none
+  std::optional<std::vector<logic::TCube>> arsp_[2]; // the AR and SP covers, when given
 };
 
 bool TFitter::HasEnableRow(TMode mode, bool registered) const {
@@ -290,6 +294,17 @@ TAttempt TFitter::Try(const TLayout& layout) {
   if (!problem_.resetInput.empty() && V8()) {
     modeFault("reset assíncrono (" + problem_.resetInput + "): o " + std::string(device_.name) +
               " não tem; o GAL22V10 tem");
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (!arsp_[k]) continue;
+    const char* what = k == 0 ? "AR (reset assíncrono)" : "SP (preset síncrono)";
+    if (V8()) {
+      modeFault(std::string(what) + ": o " + std::string(device_.name) + " não tem; o GAL22V10 tem");
+    } else if (arsp_[k]->size() > 1) {
+      attempt.faults.push_back(std::string(what) + ": " + Plural(static_cast<int>(arsp_[k]->size()), "termo", "termos") +
+                               ", o " + std::string(device_.name) + " tem 1 (linha " +
+                               std::to_string(k == 0 ? device_.resetRow : device_.presetRow) + ")");
+    }
   }
   if (attempt.modeFaults > 0) return attempt;
 
@@ -592,7 +607,11 @@ void TFitter::Build(const TAttempt& attempt, TFitResult& result) const {
                                     [](std::uint8_t f) { return f != 0; });
       set(device_.ptBase + row, used || enableRows[static_cast<std::size_t>(row)]);
     }
-  } else if (!problem_.resetInput.empty()) {
+  } else {
+    if (arsp_[0] && arsp_[0]->size() == 1) Row(fuses, device_.resetRow, arsp_[0]->front(), attempt);
+    if (arsp_[1] && arsp_[1]->size() == 1) Row(fuses, device_.presetRow, arsp_[1]->front(), attempt);
+  }
+  if (!V8() && !problem_.resetInput.empty()) {
     for (int line = 0; line < problem_.lines; ++line) {
       if (problem_.lineNames[static_cast<std::size_t>(line)] != problem_.resetInput) continue;
       logic::TCube reset{std::uint32_t{1} << line, problem_.resetActiveLow ? 0u : 1u << line};
@@ -667,6 +686,16 @@ TFitResult TFitter::Run() {
   result.notes = problem_.notes;
   covered_ = Minimise(problem_, options_);
   lineUsed_.assign(static_cast<std::size_t>(problem_.lines), false);
+  const std::optional<std::vector<std::uint64_t>>* tables[2] = {&problem_.reset, &problem_.preset};
+  for (int k = 0; k < 2; ++k) {
+    if (!*tables[k]) continue;
+    arsp_[k] = logic::Minimise(**tables[k], {}, problem_.lines, options_.cancel).cubes;
+    for (const logic::TCube& cube : *arsp_[k]) {
+      for (int line = 0; line < problem_.lines; ++line) {
+        if ((cube.care >> line) & 1) lineUsed_[static_cast<std::size_t>(line)] = true;
+      }
+    }
+  }
   stateOf_.assign(static_cast<std::size_t>(problem_.lines), -1);
   for (std::size_t i = 0; i < problem_.outputs.size(); ++i) {
     const TFitOutput& output = problem_.outputs[i];
@@ -848,6 +877,8 @@ void AddResetLine(TFitProblem& problem) {
     output.dc = Doubled(output.dc, problem.lines);
     if (output.enable) *output.enable = Doubled(*output.enable, problem.lines);
   }
+  if (problem.reset) *problem.reset = Doubled(*problem.reset, problem.lines);
+  if (problem.preset) *problem.preset = Doubled(*problem.preset, problem.lines);
   problem.lineNames.push_back(problem.resetInput);
   problem.linePins.push_back(0);
   ++problem.lines;

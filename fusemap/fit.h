@@ -82,6 +82,9 @@ struct TFitSource {
   std::vector<std::optional<logic::TBitFunction>> enables;
   std::string device;                  // the source's own device line, e.g. "g16v8", or empty
   std::string signature;               // GALasm's signature line, or empty
+  // A 22V10's reset (AR) and preset (SP) over the address lines; none: not given.
+  std::optional<logic::TBitFunction> reset;
+  std::optional<logic::TBitFunction> preset;
   std::vector<logic::TFault> notes;    // the reader's
 };
 

@@ -29,6 +29,9 @@ struct TFitProblem {
   std::vector<TFitOutput> outputs;
   std::string resetInput;             // the registers' asynchronous reset: a line's name, or empty
   bool resetActiveLow = false;
+  // A 22V10's AR and SP rows as functions over the lines (one term each fits); none: not given.
+  std::optional<std::vector<std::uint64_t>> reset;
+  std::optional<std::vector<std::uint64_t>> preset;
   std::vector<TPinName> otherPins;    // names of pins no line is (a source's clock, /OE)
   std::string signature;
   std::vector<std::string> notes;

@@ -49,6 +49,9 @@ TFitSourceResult ReadFitSource(std::string_view text, const std::optional<logic:
   source.enables = std::move(read.enables);
   for (auto& [name, pin] : read.pins) source.pins.push_back({std::move(name), pin});
   source.device = std::move(read.device);
+  source.signature = std::move(read.signature);
+  source.reset = std::move(read.reset);
+  source.preset = std::move(read.preset);
   return result;
 }
 
@@ -85,6 +88,17 @@ TFitResult FitSource(const TFitSource& source, const TFitOptions& options) {
   if (pinsApply) {
     for (const TPinName& pin : source.pins) problem.otherPins.push_back(pin);
   }
+  const auto table = [&](const std::optional<logic::TBitFunction>& function) {
+    std::optional<std::vector<std::uint64_t>> on;
+    if (function && function->given) {
+      on = function->on;
+      on->resize(logic::TruthWords(problem.lines), 0);
+    }
+    return on;
+  };
+  problem.reset = table(source.reset);
+  problem.preset = table(source.preset);
+  problem.signature = source.signature;
   return detail::Fit(problem, options);
 }
 

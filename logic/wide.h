@@ -24,6 +24,11 @@ struct TWideRead {
   std::vector<std::optional<TBitFunction>> enables; // per output: when it is driven; none: always
   std::vector<std::pair<std::string, int>> pins;    // the source's pin numbers, by name
   std::string device;            // the source's Device or GALasm's first line, or empty
+  std::string signature;         // GALasm's second line, or empty
+  // A 22V10's asynchronous reset and synchronous preset (GALasm's AR and SP,
+  // CUPL's NAME.sp and a NAME.ar that is more than one input's name); none: not given.
+  std::optional<TBitFunction> reset;
+  std::optional<TBitFunction> preset;
   TFault fault;                  // when !ok, the first of faults
   std::vector<TFault> faults;
   std::vector<TFault> notes;

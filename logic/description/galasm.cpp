@@ -30,7 +30,10 @@ bool ReadGalasmLayout(TParser& parser) {
   parser.Skip();
   if (parser.Peek().kind == TTok::tkPart) parser.Skip(); // free text after it
   SkipLineEnds(parser);
-  if (parser.Peek().kind == TTok::tkPart) parser.Skip();
+  if (parser.Peek().kind == TTok::tkPart) {
+    parser.parsed.signature = std::string(parser.Peek().text);
+    parser.Skip();
+  }
   for (int number = 1; number <= pins; ++number) {
     SkipLineEnds(parser);
     const bool activeLow = parser.Peek().kind == TTok::tkNot;

@@ -157,6 +157,7 @@ struct TParsed {
   TDialect dialect = TDialect::dlPlain;
   std::optional<TName> chip;
   std::optional<TName> device; // CUPL's Device, GALasm's first line: a part only if the catalogue knows it
+  std::string signature;       // GALasm's second line, as written
   std::vector<TPin> pins;
   std::vector<TPin> nodes; // NODE, PINNODE: buried, a line only as a register ("N.d = ...")
   std::vector<TDefine> defines;

@@ -53,12 +53,37 @@ TWideRead FromLogic(TReadResult read) {
   return result;
 }
 
+constexpr std::string_view kResetMark = ":AR";
+constexpr std::string_view kPresetMark = ":SP";
+
+enum class TArSp { asNone, asReset, asPreset };
+
+// A 22V10's reset or preset equation the pins' reading takes as a function:
+// GALasm's AR and SP, CUPL's NAME.sp, and a NAME.ar that is more than one
+// input's name (that one stays the registers' reset line, as for a PROM).
+TArSp ResetOrPreset(const TEquation& equation, TDialect dialect) {
+  if (dialect == TDialect::dlGalasm && equation.extension.empty()) {
+    if (equation.target.text == "AR") return TArSp::asReset;
+    if (equation.target.text == "SP") return TArSp::asPreset;
+    return TArSp::asNone;
+  }
+  if (dialect != TDialect::dlCupl) return TArSp::asNone;
+  if (equation.extension == "SP") return TArSp::asPreset;
+  if (equation.extension != "AR" && equation.extension != "ARST") return TArSp::asNone;
+  const std::vector<TNode>& nodes = equation.expression.nodes;
+  const bool single = !nodes.empty() && nodes[0].kind == TNodeKind::nkName &&
+                      (nodes.size() == 1 || (nodes.size() == 2 && nodes[1].kind == TNodeKind::nkNot));
+  return single ? TArSp::asNone : TArSp::asReset;
+}
+
 // Equations a PROM has no use for but a GAL would (a preset, a clock term,
 // GALasm's AR and SP): the reader passes over them with a note, which for a
-// GAL would lose them without a word; here each is a fault.
-bool RefuseIgnored(const TParsed& parsed, TWideRead& result) {
+// GAL would lose them without a word; here each is a fault, but for the
+// reset and preset when the pins' reading takes them.
+bool RefuseIgnored(const TParsed& parsed, TWideRead& result, bool takesArSp) {
   for (const TEquation& equation : parsed.equations) {
     if (RoleOf(equation, parsed.dialect) != TRole::roIgnored) continue;
+    if (takesArSp && ResetOrPreset(equation, parsed.dialect) != TArSp::asNone) continue;
     const std::string name = equation.target.text + (equation.extension.empty() ? "" : ".") +
                              equation.extension;
     result.faults.push_back(At(equation.target.where,
@@ -81,14 +106,15 @@ TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& devic
   TFaults faults;
   if (!ParseText(text, parsed, faults) || parsed.pins.empty() || device || names != nullptr) {
     TWideRead result = FromLogic(ReadDescription(text, device, proms, names));
-    if (result.ok && !RefuseIgnored(parsed, result)) return result;
+    if (result.ok && !RefuseIgnored(parsed, result, false)) return result;
     if (result.ok) {
       for (const TPin& pin : parsed.pins) result.pins.push_back({pin.name.text, pin.number});
       if (parsed.device) result.device = parsed.device->text;
+      result.signature = parsed.signature;
     }
     return result;
   }
-  if (TWideRead refused; !RefuseIgnored(parsed, refused)) return refused;
+  if (TWideRead refused; !RefuseIgnored(parsed, refused, true)) return refused;
   if (parsed.microcode) {
     TWideRead result;
     result.fault = {0, 0, "um bloco MICROCODE não cabe num GAL"};
@@ -124,6 +150,30 @@ TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& devic
     equation.extension.clear();
     outputs.push_back(name);
   }
+  // The reset and preset after them: one of each for all registers.
+  struct TArSpOutput {
+    bool preset = false;
+    TWhere where;
+  };
+  std::map<std::string, TArSpOutput, std::less<>> arspOf;
+  for (TEquation& equation : parsed.equations) {
+    const TArSp kind = ResetOrPreset(equation, parsed.dialect);
+    if (kind == TArSp::asNone) continue;
+    const std::string name =
+        equation.target.text + std::string(kind == TArSp::asReset ? kResetMark : kPresetMark);
+    if (arspOf.contains(name)) {
+      TWideRead failed;
+      failed.fault = At(equation.target.where, "segunda equação para " + equation.target.text +
+                                                   (equation.extension.empty() ? "" : ".") +
+                                                   equation.extension);
+      failed.faults = {failed.fault};
+      return failed;
+    }
+    arspOf.emplace(name, TArSpOutput{kind == TArSp::asPreset, equation.target.where});
+    equation.target.text = name;
+    equation.extension.clear();
+    outputs.push_back(name);
+  }
 
   TWideRead result;
   TLogic& logic = result.logic;
@@ -131,6 +181,7 @@ TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& devic
   result.activeLow.assign(values, false);
   for (const TPin& pin : parsed.pins) result.pins.push_back({pin.name.text, pin.number});
   if (parsed.device) result.device = parsed.device->text;
+  result.signature = parsed.signature;
   std::vector<std::string> addressNames;
   const std::size_t passes = std::max<std::size_t>(1, (outputs.size() + 7) / 8);
   for (std::size_t pass = 0; pass < passes; ++pass) {
@@ -155,7 +206,9 @@ TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& devic
                                            outputs.end(), [&](const std::string& name) {
                                              return note.message.starts_with(name + " ");
                                            });
-        if (!otherPass && note.message.find(kEnableMark) == std::string::npos) {
+        if (!otherPass && note.message.find(kEnableMark) == std::string::npos &&
+            note.message.find(kResetMark) == std::string::npos &&
+            note.message.find(kPresetMark) == std::string::npos) {
           result.notes.push_back(std::move(note));
         }
       }
@@ -166,6 +219,19 @@ TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& devic
         logic.bits[index] = std::move(read.logic.bits[b]);
         logic.names.data[index] = read.logic.names.data[b];
         result.activeLow[index] = b < read.activeLow.size() && read.activeLow[b];
+      } else if (const auto arsp = arspOf.find(outputs[index]); arsp != arspOf.end()) {
+        std::optional<TBitFunction>& slot = arsp->second.preset ? result.preset : result.reset;
+        if (slot && slot->on != read.logic.bits[b].on) {
+          TWideRead failed;
+          failed.fault = At(arsp->second.where,
+                            outputs[index].substr(0, outputs[index].find(':')) +
+                                (arsp->second.preset ? ".sp" : ".ar") +
+                                ": um GAL22V10 tem um só " + (arsp->second.preset ? "preset" : "reset") +
+                                " para todos os registradores, e este difere do primeiro");
+          failed.faults = {failed.fault};
+          return failed;
+        }
+        slot = std::move(read.logic.bits[b]);
       } else {
         result.enables[enableOf.at(outputs[index])] = std::move(read.logic.bits[b]);
       }
@@ -174,6 +240,12 @@ TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& devic
       reg.dataBit += static_cast<int>(first);
       if (reg.dataBit < static_cast<int>(values)) logic.sequential.registers.push_back(std::move(reg));
     }
+  }
+  if (result.reset && !logic.sequential.resetInput.empty()) {
+    result.fault = {0, 0, "um GAL22V10 tem um só reset: " + logic.sequential.resetInput +
+                              " e uma equação de reset a mais"};
+    result.faults = {result.fault};
+    return result;
   }
   if (values > 8) {
     result.notes.push_back({0, 0, std::to_string(values) + " saídas lidas em " +
