@@ -608,8 +608,13 @@ void TFitter::Build(const TAttempt& attempt, TFitResult& result) const {
       set(device_.ptBase + row, used || enableRows[static_cast<std::size_t>(row)]);
     }
   } else {
-    if (arsp_[0] && arsp_[0]->size() == 1) Row(fuses, device_.resetRow, arsp_[0]->front(), attempt);
-    if (arsp_[1] && arsp_[1]->size() == 1) Row(fuses, device_.presetRow, arsp_[1]->front(), attempt);
+    for (int k = 0; k < 2; ++k) {
+      if (!arsp_[k] || arsp_[k]->size() != 1) continue; // none: the row stays never true
+      const int row = k == 0 ? device_.resetRow : device_.presetRow;
+      Row(fuses, row, arsp_[k]->front(), attempt);
+      result.notes.push_back(std::string(k == 0 ? "AR (reset assíncrono)" : "SP (preset síncrono)") +
+                             ": 1 termo, na linha " + std::to_string(row));
+    }
   }
   if (!V8() && !problem_.resetInput.empty()) {
     for (int line = 0; line < problem_.lines; ++line) {

@@ -88,7 +88,7 @@ bool RefuseIgnored(const TParsed& parsed, TWideRead& result, bool takesArSp) {
                              equation.extension;
     result.faults.push_back(At(equation.target.where,
                                name + ": jed não grava esta equação num GAL (grava NOME.d, "
-                                      "NOME.oe e o reset NOME.ar = ENTRADA)"));
+                                      "NOME.oe, NOME.ar e NOME.sp; no GALasm, AR e SP)"));
   }
   if (result.faults.empty()) return true;
   result.ok = false;

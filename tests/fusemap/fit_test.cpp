@@ -282,15 +282,74 @@ TEST(Fit, ResetOfTheRegistersIsThe22V10sArRowOrAFault) {
   const TFitResult small = FitText(text, "GAL16V8");
   ASSERT_FALSE(small.fits);
   EXPECT_EQ(small.faults.front(), "reset assíncrono (RST): o GAL16V8 não tem; o GAL22V10 tem");
-  // GALasm's AR (a product term) is not carried: said, never dropped.
-  const TFitSourceResult galasm = ReadFitSource(
-      "GAL22V10\nT\nCLK D RST NC NC NC NC NC NC NC NC GND\nNC NC NC NC NC NC NC NC NC NC Q VCC\n"
-      "Q.R = D\nAR = RST\nDESCRIPTION\n",
+}
+
+// GALasm's AR/SP and CUPL's .ar/.sp as one product term each in rows 0 and 131.
+TEST(Fit, ArAndSpTermsGoIntoThe22V10sRowsOrAFaultWithTheNumbers) {
+  const std::string galasm =
+      "GAL22V10\nT\nCLK D E F NC NC NC NC NC NC NC GND\nNC NC NC NC NC NC NC NC NC NC Q VCC\n"
+      "/Q.R = D\nAR = E * /F\nSP = F\nDESCRIPTION\n";
+  const std::string cupl = "Name t; Device g22v10;\nPIN 1 = CLK;\nPIN [2..4] = [D,E,F];\nPIN 23 = Q;\n"
+                           "!Q.d = D;\nQ.ar = E & !F;\nQ.sp = F;\n";
+  for (const std::string& text : {galasm, cupl}) {
+    const TFitResult fit = FitText(text, "GAL22V10");
+    ASSERT_TRUE(fit.fits) << FitReport(fit);
+    // Row 0: E (pin 3, column 8) true, /F (pin 4, column 12 + 1); row 131 (5764..): F true.
+    for (int c = 0; c < 44; ++c) {
+      EXPECT_EQ(fit.fuses[static_cast<std::size_t>(c)], c == 8 || c == 13 ? 0 : 1) << c;
+      EXPECT_EQ(fit.fuses[5764 + static_cast<std::size_t>(c)], c == 12 ? 0 : 1) << c;
+    }
+    // Active low as written, though /D and D take a term each: the reset clears Q, the pin reads high.
+    EXPECT_EQ(fit.fuses[5808], 0);
+    TFuseMap map;
+    map.fuses = fit.fuses;
+    const TDecodeResult decoded = Decode(map, *fit.device);
+    ASSERT_TRUE(decoded.ok && decoded.decoded.reset && decoded.decoded.preset) << decoded.fault;
+    EXPECT_EQ(decoded.decoded.reset->literals.size(), 2u);
+    EXPECT_EQ(decoded.decoded.preset->literals.size(), 1u);
+  }
+  const auto fault = [](const std::string& text, const std::string& part) {
+    const TFitResult fit = FitText(text, part);
+    EXPECT_FALSE(fit.fits);
+    return fit.faults.empty() ? std::string() : fit.faults.front();
+  };
+  std::string two = galasm;
+  two.replace(two.find("AR = E * /F"), 11, "AR = E + F");
+  EXPECT_EQ(fault(two, "GAL22V10"), "AR (reset assíncrono): 2 termos, o GAL22V10 tem 1 (linha 0)");
+  EXPECT_EQ(fault("Name t; Device g16v8;\nPIN 1 = CLK;\nPIN 2 = D;\nPIN 3 = E;\nPIN 19 = Q;\n"
+                  "Q.d = D;\nQ.sp = E;\n",
+                  "GAL16V8"),
+            "SP (preset síncrono): o GAL16V8 não tem; o GAL22V10 tem");
+  // One reset for all registers: two that differ are said where the second is.
+  const TFitSourceResult differ = ReadFitSource(
+      "Name t; Device g22v10;\nPIN 1 = CLK;\nPIN [2..4] = [D,E,F];\nPIN 23 = Q;\nPIN 22 = R;\n"
+      "Q.d = D;\nR.d = E;\nQ.ar = E & F;\nR.ar = D & F;\n",
       std::nullopt, nullptr);
-  ASSERT_FALSE(galasm.ok);
-  EXPECT_EQ(galasm.fault.line, 6u);
-  EXPECT_EQ(galasm.fault.message,
-            "AR: jed não grava esta equação num GAL (grava NOME.d, NOME.oe e o reset NOME.ar = ENTRADA)");
+  ASSERT_FALSE(differ.ok);
+  EXPECT_EQ(differ.fault.line, 9u);
+}
+
+// GALasm's second line is the signature; --signature wins, and a longer line is cut to 8.
+TEST(Fit, GalasmSignatureLineIsTheSignatureUnlessOneIsGiven) {
+  const auto ues = [](const std::string& line, const std::string& given) {
+    TFitOptions options;
+    options.part = "GAL16V8";
+    options.signature = given;
+    const TFitResult fit = FitSource(
+        Source("GAL16V8\n" + line + "\nA B C D E F G H I GND\nNC NC NC NC NC NC NC NC X VCC\nX = A\n"),
+        options);
+    EXPECT_TRUE(fit.fits);
+    std::string text;
+    for (int byte = 0; byte < 8 && fit.fits; ++byte) {
+      int value = 0;
+      for (int bit = 0; bit < 8; ++bit) value = value * 2 + fit.fuses[2056 + 8 * byte + bit];
+      text += static_cast<char>(value);
+    }
+    return text;
+  };
+  EXPECT_EQ(ues("DEC1", ""), std::string("DEC1\0\0\0\0", 8));
+  EXPECT_EQ(ues("ABCDEFGHIJ", ""), "ABCDEFGH");
+  EXPECT_EQ(ues("DEC1", "Z"), std::string("Z\0\0\0\0\0\0\0", 8));
 }
 
 TEST(Fit, PinNumbersOfASourceForAnotherPinCountAreLeftWithANote) {
