@@ -98,6 +98,16 @@ Q0.R = /Q0 * A + Q0 * /A
 Z = A * B + /C
 Z.E = D
 """),
+    # AR and SP: one term each in rows 0 and 131; Q1 active low as written
+    ("arsp22", "GAL22V10", "22V10", """GAL22V10
+ARSP
+CLK A  B  C  D  E  F  G  H  I  J  GND
+NC  Q0 Q1 NC NC NC NC NC NC NC NC VCC
+Q0.R = A * /Q1
+/Q1.R = B + Q0
+AR = C * /D
+SP = E * F * /G
+"""),
     ("ten22", "GAL22V10", "22V10", """GAL22V10
 TEN
 A  B  C  D  E  F  G  H  I  J  K  GND
@@ -238,9 +248,19 @@ def check_design(cli, work, name, device, mode, source):
     inputs = sorted(n for n in names if n not in outputs and n in used)
     registered = sorted(n for n, e in outputs.items() if "R" in e)
     compared = 0
+    arsp = {k: outputs.pop(k)[""] for k in ("AR", "SP") if k in outputs}
     for values in itertools.product([False, True], repeat=len(inputs) + len(registered)):
         levels = dict(zip(inputs + registered, values))
         pin_levels = {names[n]: v for n, v in levels.items()}
+        for key, (neg, right) in arsp.items():
+            if key not in theirs:
+                faults.append("%s: jedutil shows no %s" % (name, key))
+                return faults
+            got = their_value(device, theirs[key][1], pin_levels, high)
+            compared += 1
+            if got != (eval_expr(right, levels) != neg):
+                faults.append("%s: %s at %r: jedutil gives %d" % (name, key, levels, got))
+                return faults
         comb = {}
         for out_name, e in outputs.items():
             if "R" in e or "" not in e:
