@@ -36,10 +36,12 @@ constexpr const char* kJedRules =
     "PAL20xx GAL20V8, a matriz copiada como está) ou uma imagem de PROM (.BIN, HEX,\n"
     "S-record; --device dá o formato): endereços são entradas, bits de dados saídas.\n"
     "O arquivo: QF, F0, linhas L, C e a soma de transmissão em maiúsculas, NOTE PINS com\n"
-    "cada pino usado, a assinatura (--signature, até 8 caracteres), termos sem uso\n"
-    "desligados, fusível de segurança desligado, linhas com CR LF. Nunca substitui um\n"
+    "cada pino usado, a assinatura (--signature, até 8 caracteres; sem ela, a segunda\n"
+    "linha de um fonte GALasm), termos sem uso desligados, o AR e o SP do GAL22V10 (um\n"
+    "termo cada), fusível de segurança desligado, linhas com CR LF. Nunca substitui um\n"
     "arquivo; -o - escreve na saída padrão. Quando não cabe, o motivo dá os números\n"
-    "(pino 19 (RAMCS): 9 termos, o GAL16V8 tem 8 nesse pino) e nada é escrito (código 6).\n";
+    "(pino 19 (RAMCS): 9 termos, o GAL16V8 no modo simples tem 8 nesse pino) e nada é\n"
+    "escrito (código 6).\n";
 
 struct TJedCommand {
   std::string input;
