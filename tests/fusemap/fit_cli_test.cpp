@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,20 @@ TEST_F(JedCliTest, DoesNotFitWritesNothingWithItsOwnExitCode) {
   EXPECT_FALSE(std::filesystem::exists(Path("t.jed")));
   const TRun help = Run({"jed", "--help"});
   EXPECT_NE(help.out.find("6  jed: o projeto não cabe no GAL"), std::string::npos) << help.out;
+}
+
+// kDesign's second line, T, is its signature; --signature wins.
+TEST_F(JedCliTest, GalasmSignatureLineUnlessSignatureIsGiven) {
+  WriteAll(Path("t.pld"), kDesign);
+  for (const auto& [given, want] : {std::pair<const char*, const char*>{nullptr, "\"T\""}, {"OTHER", "\"OTHER\""}}) {
+    std::filesystem::remove(Path("t.jed"));
+    std::vector<std::string> args = {"jed", "t.pld", "--part", "GAL16V8", "-o", "t.jed"};
+    if (given != nullptr) args.insert(args.end(), {"--signature", given});
+    const TRun run = Run(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TRun info = Run({"info", "t.jed"});
+    EXPECT_NE(info.out.find(std::string("assinatura: ") + want + "\n"), std::string::npos) << info.out;
+  }
 }
 
 TEST_F(JedCliTest, PromImageWithItsDeviceNamesAddressAndDataPins) {
