@@ -193,39 +193,6 @@ private:
     return true;
   }
 
-  // "A7..A0" or "A7..0": the names from one number to the other, same prefix.
-  bool Range(const TToken& first, const TToken& last, std::vector<TName>& names) {
-    const auto split = [](std::string_view text, std::string_view& prefix, long& number) {
-      std::size_t digits = text.size();
-      while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
-      if (digits == text.size() || text.size() - digits > 6) return false;
-      prefix = text.substr(0, digits);
-      number = std::stol(std::string(text.substr(digits)));
-      return true;
-    };
-    std::string_view prefix, lastPrefix;
-    long from = 0, to = 0;
-    if (!split(first.text, prefix, from)) {
-      return Fail(first, "um intervalo vai de um nome terminado em número a outro: " +
-                             std::string(first.text));
-    }
-    if (!split(last.text, lastPrefix, to) ||
-        (last.kind == TTok::tkName && lastPrefix != prefix) ||
-        (last.kind == TTok::tkNumber && !lastPrefix.empty())) {
-      return Fail(last, "o intervalo termina num nome de outro prefixo: " + std::string(last.text));
-    }
-    const long step = from <= to ? 1 : -1;
-    if ((to - from) * step > kMaxAddressLines) {
-      return Fail(first, "intervalo grande demais: " + std::string(first.text) + ".." +
-                             std::string(last.text));
-    }
-    for (long n = from;; n += step) {
-      names.push_back({std::string(prefix) + std::to_string(n), first.where});
-      if (n == to) break;
-    }
-    return true;
-  }
-
   // "[S2..S0]" or "[C, Z]".
   bool List(std::vector<TName>& names) {
     Skip();
@@ -243,7 +210,7 @@ private:
           return Fail(last, "esperado um nome depois de '..', não " + TParser::Describe(last));
         }
         Skip();
-        if (!Range(first, last, names)) return false;
+        if (!ReadRange(parser_, first, last, names)) return false;
       } else {
         names.push_back(TParser::NameOf(first));
       }
