@@ -53,6 +53,12 @@ struct TChipShape {
 // no catalogue; prombin-cli and the window pass one in).
 using TChipLookup = std::function<std::optional<TChipShape>(std::string_view part)>;
 
+// A part of words x dataBits (4 or 8) as the logic sees it; none when words is
+// no power of two (a part's address lines give 2^n words: any other count is a
+// wrong row, and rounding it up would make an image larger than the part).
+[[nodiscard]] std::optional<TChipShape> PartShape(std::string_view part, std::uint32_t words,
+                                                  int dataBits, std::optional<std::uint8_t> blank);
+
 // A CUPL field: address lines taken as one number.
 struct TField {
   std::string name;

@@ -3,7 +3,6 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <utility>
 
@@ -14,12 +13,6 @@ namespace {
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::optional<logic::TChipShape> LookUp(std::string_view part) {
-  const catalogue::TMatch match = catalogue::FindDevice(part);
-  if (!match) return std::nullopt;
-  return ChipShape(match.device, catalogue::BlankByte(*match.device));
 }
 
 // The text with its comments blanked (';' to the end of the line, "/* */"), lines kept.
@@ -78,18 +71,18 @@ std::optional<logic::TFault> ChipLineFault(const logic::TChipLine& line,
 std::optional<logic::TChipShape> ChipShape(const catalogue::TDevice* device,
                                            std::optional<std::uint8_t> blank) {
   if (device == nullptr) return std::nullopt;
-  logic::TChipShape shape;
-  shape.part = std::string(device->part);
-  // Words not a power of two would need a line more; the library refuses what it cannot hold.
-  shape.addressLines = device->words <= 1 ? 0 : std::bit_width(device->words - 1);
-  shape.dataBits = catalogue::IsFourBit(*device) ? 4 : 8;
-  shape.blank = blank;
-  return shape;
+  return logic::PartShape(device->part, device->words, static_cast<int>(device->bits), blank);
+}
+
+std::optional<logic::TChipShape> LookUpPart(std::string_view part) {
+  const catalogue::TMatch match = catalogue::FindDevice(part);
+  if (!match) return std::nullopt;
+  return ChipShape(match.device, catalogue::BlankByte(*match.device));
 }
 
 TLogicCheck CheckLogic(std::string_view text, const std::optional<logic::TChipShape>& chip) {
   TLogicCheck result;
-  logic::TReadResult read = logic::ReadLogic(text, chip, LookUp);
+  logic::TReadResult read = logic::ReadLogic(text, chip, LookUpPart);
   result.faults = std::move(read.faults);
   result.faultCount = read.faultCount;
   result.notes = std::move(read.notes);

@@ -24,6 +24,8 @@ struct TDevice;
 // The chip row's part as the logic sees it; none without a part.
 [[nodiscard]] std::optional<prombin::logic::TChipShape>
 ChipShape(const prombin::catalogue::TDevice* device, std::optional<std::uint8_t> blank);
+// A CHIP line's part, with the catalogue's blank, for the reader; none when unknown.
+[[nodiscard]] std::optional<prombin::logic::TChipShape> LookUpPart(std::string_view part);
 
 struct TLogicCheck {
   std::vector<prombin::logic::TFault> faults;  // empty when the text is usable; in text order,

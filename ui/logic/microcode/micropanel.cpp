@@ -1,6 +1,5 @@
 #include "ui/logic/microcode/micropanel.h"
 
-#include "catalogue/catalogue.h"
 #include "logic/microcode.h"
 #include "ui/chip/chipchoice.h"
 #include "ui/list/listworkbench.h"
@@ -35,12 +34,6 @@ struct TMicroReading {
 };
 
 namespace {
-
-std::optional<logic::TChipShape> LookUp(std::string_view part) {
-  const catalogue::TMatch match = catalogue::FindDevice(part);
-  if (!match) return std::nullopt;
-  return ChipShape(match.device, catalogue::BlankByte(*match.device));
-}
 
 // The list's image as a read-back: none when the list is empty or cannot be
 // read as an image for the chip, and then why.
@@ -79,7 +72,7 @@ logic::TMicroComparison Compare(const logic::TMicrocode& micro, std::vector<std:
 TMicroReading Read(const std::string& text, const std::optional<logic::TChipShape>& shape,
                               const TListImage& image, std::size_t chip) {
   TMicroReading result;
-  const logic::TReadResult read = logic::ReadLogic(text, shape, &LookUp);
+  const logic::TReadResult read = logic::ReadLogic(text, shape, &LookUpPart);
   if (!read.ok) {
     result.message = QStringLiteral("A descrição tem falhas; a primeira: %1")
                          .arg(read.faults.empty() ? FaultText(read.fault) : FaultText(read.faults.front()));
