@@ -106,6 +106,7 @@ TLogicCheck CheckLogic(std::string_view text, const std::optional<logic::TChipSh
   if (!result.faults.empty()) return result;
   result.activeLow = std::move(read.activeLow);
   result.logic = std::move(read.logic);
+  result.microcode = std::move(read.microcode);
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ struct TLogicCheck {
   std::size_t faultCount = 0;                  // all of them, those not kept too
   std::optional<prombin::logic::TLogic> logic; // when it is
   std::vector<bool> activeLow;                 // per data bit: written "/NAME = ..."
+  std::shared_ptr<const prombin::logic::TMicrocode> microcode; // its MICROCODE block, when usable
   std::vector<prombin::logic::TFault> notes;   // what the reader took in a way worth knowing
   // The part a CHIP line names while the chip row has none: the one to offer.
   const prombin::catalogue::TDevice* chipToChoose = nullptr;

@@ -183,8 +183,7 @@ void TLogicWindow::CreateLayout(QHBoxLayout* buttons) {
   AddPanel(stepping_, QStringLiteral("Simular"));
   states_ = new TStatesPanel(*workbench_, chip_, dialogs_, this);
   AddPanel(states_, QStringLiteral("Estados"));
-  microcode_ = new TMicrocodePanel(
-      *workbench_, chip_, [this] { return Editor()->toPlainText(); }, this);
+  microcode_ = new TMicrocodePanel(*workbench_, chip_, {}, this); // given each reading
   AddPanel(microcode_, QStringLiteral("Microcódigo"));
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(description_);
@@ -324,12 +323,11 @@ std::optional<logic::TChipShape> TLogicWindow::Shape() const {
 
 // ---- what the reading of the text found -----------------------------------
 
-// The microcode grid reads the text again itself, once typing pauses.
 void TLogicWindow::ShowCheck(const TLogicCheck& check) {
   ShowFaultCount(check.faultCount);
   if (check.logic) TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
   if (check.logic || check.faultCount == 0) TakeMachine(check);
-  microcode_->Changed();
+  microcode_->Take(check);
 }
 
 // The states follow the last text read without faults (none for a blank one).
@@ -341,6 +339,7 @@ void TLogicWindow::TakeMachine(const TLogicCheck& check) {
 std::optional<logic::TLogic> TLogicWindow::ReadDescription() {
   TLogicCheck check = description_->CheckAtOnce();
   ShowFaultCount(check.faultCount);
+  microcode_->Take(check); // the pause's reading is not coming: this one took its place
   if (!check.logic) return std::nullopt;
   TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
   return std::move(check.logic);
@@ -369,6 +368,7 @@ void TLogicWindow::Apply() {
   if (running_ || !workbench_) return;
   const TLogicCheck check = description_->CheckAtOnce();
   ShowFaultCount(check.faultCount);
+  microcode_->Take(check);
   if (!check.logic) {
     QString text = QStringLiteral("A descrição tem falhas; a lista não foi alterada.");
     for (std::size_t i = 0; i < check.faults.size() && i < kShownFaults; ++i)
