@@ -1,6 +1,7 @@
 #include "logic/description/lexer.h"
 
 #include "logic/description/parse.h"
+#include "logic/model/fault_list.h"
 
 #include <cctype>
 
@@ -10,15 +11,6 @@ namespace {
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-std::string Shown(std::string_view character) {
-  const auto byte = static_cast<unsigned char>(character[0]);
-  if (character.size() > 1 || (byte >= 0x21 && byte < 0x7F)) {
-    return "'" + std::string(character) + "'";
-  }
-  static const char kHex[] = "0123456789ABCDEF";
-  return std::string("o byte 0x") + kHex[byte >> 4] + kHex[byte & 0xF];
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 

@@ -1,5 +1,6 @@
 // A microcode's chip images, a read-back compared with it, and its listing.
 
+#include "core/hexdigit.h"
 #include "logic/microcode.h"
 #include "logic/microcode/slices.h"
 
@@ -8,30 +9,15 @@
 
 namespace prombin::logic {
 
-using detail::Mask;
 using detail::SliceOf;
 using detail::TDecoder;
 using detail::TSliceBytes;
-
-namespace {
-
-std::string Hex(std::uint64_t value, std::size_t digits) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), kHex[value & 0xF]);
-    value >>= 4;
-  } while (value != 0 || text.size() < digits);
-  return text;
-}
-
-} // namespace
 
 std::vector<TMicroValue> Asserted(const TMicrocode& microcode, std::uint64_t word) {
   std::vector<TMicroValue> values;
   for (std::size_t i = 0; i < microcode.signals.size(); ++i) {
     const TMicroSignal& signal = microcode.signals[i];
-    const std::uint64_t value = (word >> signal.bit) & Mask(signal.width);
+    const std::uint64_t value = (word >> signal.bit) & LowBits(signal.width);
     if (value != signal.rest) values.push_back({static_cast<int>(i), value});
   }
   return values;
@@ -42,7 +28,7 @@ std::string AssertedText(const TMicrocode& microcode, std::uint64_t word) {
   for (const TMicroValue& value : Asserted(microcode, word)) {
     const TMicroSignal& signal = microcode.signals[static_cast<std::size_t>(value.signal)];
     text += (text.empty() ? "" : " ") + signal.name;
-    if (signal.width > 1) text += "=" + Hex(value.value, 1);
+    if (signal.width > 1) text += "=" + HexDigitsOf(value.value, 1);
   }
   return text.empty() ? "-" : text;
 }
@@ -51,7 +37,7 @@ std::vector<int> SignalsOf(const TMicrocode& microcode, std::uint64_t bits) {
   std::vector<int> signals;
   for (std::size_t i = 0; i < microcode.signals.size(); ++i) {
     const TMicroSignal& signal = microcode.signals[i];
-    if (((Mask(signal.width) << signal.bit) & bits) != 0) signals.push_back(static_cast<int>(i));
+    if (((LowBits(signal.width) << signal.bit) & bits) != 0) signals.push_back(static_cast<int>(i));
   }
   return signals;
 }
@@ -153,8 +139,8 @@ std::string Ranges(const std::vector<std::size_t>& values, std::size_t digits) {
   for (std::size_t i = 0; i < values.size();) {
     std::size_t j = i;
     while (j + 1 < values.size() && values[j + 1] == values[j] + 1) ++j;
-    text += (text.empty() ? "" : ", ") + Hex(values[i], digits);
-    if (j > i) text += "-" + Hex(values[j], digits);
+    text += (text.empty() ? "" : ", ") + HexDigitsOf(values[i], static_cast<int>(digits));
+    if (j > i) text += "-" + HexDigitsOf(values[j], static_cast<int>(digits));
     i = j + 1;
   }
   return text;
@@ -212,8 +198,9 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
         const std::uint64_t word = microcode.words[microcode.Cell(opcode, step, f)];
         text += Padded(op, opDigits) + " " + Padded(name, nameWidth) + " " +
                 Padded(std::to_string(step), stepWidth) + " " +
-                Padded(matter ? flagTexts[f] : "*", flagWidth) + " 0x" + Hex(word, wordDigits) +
-                " " + AssertedText(microcode, word) + "\n";
+                Padded(matter ? flagTexts[f] : "*", flagWidth) + " 0x" +
+                HexDigitsOf(word, static_cast<int>(wordDigits)) + " " +
+                AssertedText(microcode, word) + "\n";
       }
     }
   };
@@ -224,7 +211,8 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
       unused.push_back(opcode);
       continue;
     }
-    rows(Hex(opcode, opDigits), microcode.instructions[static_cast<std::size_t>(index)].name, opcode);
+    rows(HexDigitsOf(opcode, static_cast<int>(opDigits)),
+         microcode.instructions[static_cast<std::size_t>(index)].name, opcode);
   }
   if (!unused.empty()) {
     text += "; sem instrução: " + Ranges(unused, opDigits) + "\n";

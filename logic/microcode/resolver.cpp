@@ -1,6 +1,7 @@
 // A MICROCODE block resolved against the description's address lines into
 // the table of control words, and slice 0's bits as the logic's.
 
+#include "core/hexdigit.h"
 #include "logic/microcode.h"
 #include "logic/microcode/block.h"
 #include "logic/microcode/slices.h"
@@ -28,11 +29,8 @@ bool HexNumber(std::string_view text, std::uint64_t& value) {
   value = 0;
   if (text.empty() || text.size() > 16) return false;
   for (const char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return false;
     value = value << 4 | static_cast<std::uint64_t>(digit);
   }
   return true;
@@ -227,11 +225,11 @@ private:
           ok = false;
         }
       }
-      driven |= Mask(signal.width) << signal.bit;
+      driven |= LowBits(signal.width) << signal.bit;
       rest_ |= signal.rest << signal.bit;
       micro_.signals.push_back(std::move(signal));
     }
-    micro_.freeBits = Mask(micro_.wordBits) & ~driven;
+    micro_.freeBits = LowBits(micro_.wordBits) & ~driven;
     if (!micro_.sliceLines.empty()) {
       micro_.sliceByLine = true;
       if (std::size_t{1} << micro_.sliceLines.size() < static_cast<std::size_t>(micro_.slices)) {
@@ -258,7 +256,7 @@ private:
                             " (dígitos hexadecimais)");
       return false;
     }
-    if ((value & ~Mask(signal.width)) != 0) {
+    if ((value & ~LowBits(signal.width)) != 0) {
       Fault(text.where, "o valor " + text.text + " não cabe em " + signal.name + ", de " +
                             std::to_string(signal.width) + (signal.width == 1 ? " bit" : " bits"));
       return false;
@@ -343,7 +341,7 @@ private:
           continue;
         }
         const TMicroSignal& signal = micro_.signals[static_cast<std::size_t>(found->second)];
-        const std::uint64_t bits = Mask(signal.width) << signal.bit;
+        const std::uint64_t bits = LowBits(signal.width) << signal.bit;
         if ((out.mask & bits) != 0) {
           Fault(set.signal.where, "sinal repetido no passo: " + signal.name);
           ok = false;
@@ -405,8 +403,9 @@ private:
       int& owner = micro_.byOpcode[opcode];
       if (owner >= 0) {
         const TMicroInstruction& first = micro_.instructions[static_cast<std::size_t>(owner)];
-        Fault(text.opcode.where, "o opcode " + Hex(opcode, digits) + " já é de " + first.name +
-                                     " (linha " + std::to_string(first.place.line) + ")");
+        Fault(text.opcode.where, "o opcode " + HexDigitsOf(opcode, static_cast<int>(digits)) +
+                                     " já é de " + first.name + " (linha " +
+                                     std::to_string(first.place.line) + ")");
         ok = false;
         continue;
       }
@@ -429,16 +428,6 @@ private:
                                      static_cast<int>(text.steps.size()), PlaceOf(text.name.where)});
     }
     return ok;
-  }
-
-  static std::string Hex(std::uint64_t value, std::size_t digits) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-      text.insert(text.begin(), kHex[value & 0xF]);
-      value >>= 4;
-    } while (value != 0 || text.size() < digits);
-    return text;
   }
 
   void Put(std::size_t opcode, std::size_t step, const TCompiledStep& compiled) {
