@@ -166,6 +166,11 @@ struct TReadResult {
 // A PLA when the first line that is neither blank nor a '#' comment starts with '.'.
 [[nodiscard]] bool LooksLikePla(std::string_view text);
 
+// A description's text with what the reader does not read blanked, line ends
+// kept: its comments as its dialect writes them (';' or CUPL's '//', "/* */")
+// and what follows its end (GALasm's DESCRIPTION).
+[[nodiscard]] std::string WithoutComments(std::string_view text);
+
 // ReadPla or ReadDescription, as the content says.
 [[nodiscard]] TReadResult ReadLogic(std::string_view text, const std::optional<TChipShape>& device,
                                     const TChipLookup& lookup);

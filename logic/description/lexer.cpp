@@ -3,6 +3,7 @@
 #include "logic/description/parse.h"
 #include "logic/model/fault_list.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace prombin::logic::detail {
@@ -90,6 +91,7 @@ bool TLexer::Next(TToken& token, TFault& fault) {
     const TStep step = Token();
     if (step == TStep::sStop) return false;
     ended_ = step == TStep::sEnd;
+    if (ended_ && options_.unread) options_.unread->emplace_back(at_, text_.size());
   }
   token = made_[taken_++];
   return true;
@@ -138,6 +140,7 @@ TLexer::TStep TLexer::LineComment() {
   const TWhere where = Here();
   const std::size_t from = at_;
   while (at_ < text_.size() && !AtLineEnd()) Advance();
+  if (options_.unread) options_.unread->emplace_back(from, at_);
   if (text_[from] == ';') StatementInComment(from + 1, where);
   return LineFits() ? TStep::sGoOn : TStep::sStop;
 }
@@ -157,6 +160,7 @@ void TLexer::StatementInComment(std::size_t from, TWhere where) {
 
 TLexer::TStep TLexer::BlockComment() {
   const TWhere where = Here();
+  const std::size_t from = at_;
   Advance();
   Advance();
   while (at_ < text_.size() && text_.substr(at_, 2) != "*/") {
@@ -167,6 +171,7 @@ TLexer::TStep TLexer::BlockComment() {
       Advance();
     }
   }
+  if (options_.unread) options_.unread->emplace_back(from, std::min(at_ + 2, text_.size()));
   if (at_ >= text_.size()) {
     *fault_ = {where.line, where.column, "comentário /* sem */ que o feche"};
     if (faults_ == nullptr) return TStep::sStop;

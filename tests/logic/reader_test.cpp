@@ -280,4 +280,26 @@ TEST(LogicReader, ARangeIsBoundedTheSameInEveryStatement) {
   }
 }
 
+// What the reader does not read, blanked as the text's dialect says, lines kept.
+TEST(LogicReader, WithoutCommentsBlanksWhatTheDialectDoesNotRead) {
+  const struct {
+    const char* text;
+    const char* plain;
+  } cases[] = {
+      {"D0 = A0 ; and /A1\nD1 = 1", "D0 = A0          \nD1 = 1"},
+      {"D0 = /* a\n * b */ A0", "D0 =     \n        A0"},
+      {"D0 = A0 /* open\nD1", "D0 = A0        \n  "},
+      // CUPL: ';' ends a statement, '//' starts a comment.
+      {"Name x;\nY = A & B; // a/b\nZ = !A;", "Name x;\nY = A & B;       \nZ = !A;"},
+      // Inside a TABLE's block ';' ends a row in every text.
+      {"TABLE A => D0 {\n 0 => 1; 1 => 0;\n} ; end", "TABLE A => D0 {\n 0 => 1; 1 => 0;\n}      "},
+      {"GAL16V8\nSIG\nA B\nO = A * /B ; c\nDESCRIPTION\nA/B *", "GAL16V8\nSIG\nA B\nO = A * /B    \nDESCRIPTION\n     "},
+      {"D0 = 'x' \x07 ; y", "D0 = 'x' \x07    "}, // a faulty character does not end it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WithoutComments(c.text), c.plain);
+  }
+}
+
 } // namespace

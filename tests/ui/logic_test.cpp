@@ -1196,4 +1196,25 @@ TEST_F(VectorsTest, SteppingWithoutAnImageSaysWhyWithoutAMessageBox) {
             QStringLiteral("Estado: IDLE (0)"));
 }
 
+// Equations written over a text take its operators, read where the reader
+// reads: CUPL's '//' comments and the statements after its ';' count as CUPL.
+TEST(LogicStyle, TheOperatorsOfWhatTheReaderReads) {
+  using prombin::logic::TStyle;
+  const struct {
+    const char* text;
+    TStyle style;
+  } cases[] = {
+      {"ADDRESS A0 A1\nD0 = A0 & A1 ; or A0 * A1\n", TStyle::stCupl},
+      {"ADDRESS A0 A1\nD0 = A0 * /A1 ; or A0 & !A1\n", TStyle::stPalasm},
+      {"ADDRESS A0 A1\nD0 = A0 /* or A0 * A1 */ # A1\n", TStyle::stCupl},
+      {"Name x;\nY = A & B; // A*B, /C\n", TStyle::stCupl},
+      {"Name x;\nY = A; Z = !A;\n", TStyle::stCupl},
+      {"ADDRESS A0\nD0 = A0\n", TStyle::stPalasm},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(StyleOf(c.text), c.style);
+  }
+}
+
 } // namespace

@@ -15,30 +15,6 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The text with its comments blanked (';' to the end of the line, "/* */"), lines kept.
-std::string WithoutComments(std::string_view text) {
-  std::string out(text);
-  bool block = false;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (block) {
-      if (out[i] == '*' && i + 1 < out.size() && out[i + 1] == '/') {
-        out[i] = out[i + 1] = ' ';
-        ++i;
-        block = false;
-      } else if (out[i] != '\n') {
-        out[i] = ' ';
-      }
-    } else if (out[i] == '/' && i + 1 < out.size() && out[i + 1] == '*') {
-      out[i] = out[i + 1] = ' ';
-      ++i;
-      block = true;
-    } else if (out[i] == ';') {
-      while (i < out.size() && out[i] != '\n') out[i++] = ' ';
-    }
-  }
-  return out;
-}
-
 // A CHIP line must name the part chosen in the chip row: that is the chip the list is for.
 // wanted: the part named, when no chip is chosen and the catalogue knows it.
 std::optional<logic::TFault> ChipLineFault(const logic::TChipLine& line,
@@ -126,7 +102,7 @@ logic::TNames DeclaredNames(std::string_view text) {
 }
 
 logic::TStyle StyleOf(std::string_view text) {
-  const std::string plain = WithoutComments(text);
+  const std::string plain = logic::WithoutComments(text);
   const bool cupl = plain.find_first_of("!&#") != std::string::npos;
   const bool palasm = plain.find_first_of("/*") != std::string::npos;
   return cupl && !palasm ? logic::TStyle::stCupl : logic::TStyle::stPalasm;
