@@ -11,6 +11,7 @@
 #include "ui/chip/chipchoice.h"
 #include "ui/chip/chiprow.h"
 #include "ui/list/listworkbench.h"
+#include "ui/logic/imagejobs.h"
 #include "ui/logic/logiccheck.h"
 #include "ui/logic/logiceditor.h"
 #include "ui/logic/logicwindow.h"
@@ -1194,6 +1195,36 @@ TEST_F(VectorsTest, SteppingWithoutAnImageSaysWhyWithoutAMessageBox) {
   ASSERT_TRUE(window->Stepping()->Run());
   EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("EstadoAtual"))->text(),
             QStringLiteral("Estado: IDLE (0)"));
+}
+
+// Apply's and Equations' jobs work without the window: the items of an image,
+// and an equations job with its names, or why there is none.
+TEST_F(LogicTest, ImageJobsWithoutTheWindow) {
+  const std::vector<std::uint8_t> image{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                        0x88, 0x99, 0xAA, 0xBB};
+  EXPECT_EQ(ItemsOfImage(image, prombin::TTargetDevice::td8Bits).refusal,
+            "A imagem tem 12 bytes, que não formam itens inteiros de 8 bytes (destino de 8 "
+            "bits).\rA lista não foi alterada.");
+  EXPECT_EQ(ItemsOfImage(image, prombin::TTargetDevice::td4Bits).items,
+            (QStringList{"00112233", "44556677", "8899AABB"}));
+
+  EXPECT_EQ(PlanEquations(*List(), form.Chip(), "").refusal,
+            "A lista está vazia: não há imagem para escrever em equações.");
+  form.Workbench().Append(QStringLiteral("0011223344556677"));
+  const TEquationsPlan named = PlanEquations(*List(), form.Chip(), "ADDRESS X Y Z\nDATA Q\n");
+  ASSERT_TRUE(named.job);
+  EXPECT_EQ(named.job->shape.addressLines, 3);
+  EXPECT_EQ(named.job->names.address, (std::vector<std::string>{"X", "Y", "Z"}));
+  EXPECT_TRUE(named.job->note.isEmpty());
+  const TEquationsPlan unfit = PlanEquations(*List(), form.Chip(), "ADDRESS W X Y Z\nD0 = W & Z\n");
+  ASSERT_TRUE(unfit.job);
+  EXPECT_EQ(unfit.job->names.address, (std::vector<std::string>{"A0", "A1", "A2"}));
+  EXPECT_EQ(unfit.job->style, prombin::logic::TStyle::stCupl);
+  EXPECT_TRUE(unfit.job->note.startsWith(" Os nomes do texto não servem")) << unfit.job->note.toStdString();
+  const TEquationsText written = WriteJobEquations(*named.job, nullptr, {});
+  EXPECT_FALSE(written.cancelled);
+  EXPECT_TRUE(written.failure.isEmpty());
+  EXPECT_NE(written.text.find("Q ="), std::string::npos) << written.text;
 }
 
 // Equations written over a text take its operators, read where the reader
