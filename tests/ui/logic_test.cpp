@@ -1216,11 +1216,13 @@ TEST_F(LogicTest, ImageJobsWithoutTheWindow) {
   EXPECT_EQ(named.job->shape.addressLines, 3);
   EXPECT_EQ(named.job->names.address, (std::vector<std::string>{"X", "Y", "Z"}));
   EXPECT_TRUE(named.job->note.isEmpty());
-  const TEquationsPlan unfit = PlanEquations(*List(), form.Chip(), "ADDRESS W X Y Z\nD0 = W & Z\n");
+  const TEquationsPlan unfit =
+      PlanEquations(*List(), form.Chip(), "ADDRESS W X Y Z\nD0 = W & Z\n");
   ASSERT_TRUE(unfit.job);
   EXPECT_EQ(unfit.job->names.address, (std::vector<std::string>{"A0", "A1", "A2"}));
   EXPECT_EQ(unfit.job->style, prombin::logic::TStyle::stCupl);
-  EXPECT_TRUE(unfit.job->note.startsWith(" Os nomes do texto não servem")) << unfit.job->note.toStdString();
+  EXPECT_TRUE(unfit.job->note.startsWith(" Os nomes do texto não servem"))
+      << unfit.job->note.toStdString();
   const TEquationsText written = WriteJobEquations(*named.job, nullptr, {});
   EXPECT_FALSE(written.cancelled);
   EXPECT_TRUE(written.failure.isEmpty());
