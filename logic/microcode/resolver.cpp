@@ -110,50 +110,15 @@ private:
     return true;
   }
 
+  // OPCODE, STEP, FLAGS and SLICE to their lines, each line in one role; a
+  // note names the lines in none.
   bool Roles() {
-    bool ok = true;
-    if (!block_.opcode && !block_.rolesFaulty) {
-      Fault(block_.where, "falta OPCODE: as linhas de endereço que trazem o opcode");
-      ok = false;
-    }
-    if (!block_.step && !block_.rolesFaulty) {
-      Fault(block_.where, "falta STEP: as linhas de endereço do contador de passos");
-      ok = false;
-    }
-    if (block_.rolesFaulty) ok = false;
-    struct TTaken {
-      int line;
-      const TMicroRole* role;
-    };
+    bool ok = RolesGiven();
     std::vector<TTaken> taken;
-    const auto role = [&](const std::optional<TMicroRole>& text, std::vector<int>& lines,
-                          std::vector<std::string>* names) {
-      if (!text) return;
-      if (!RoleLines(*text, lines, names)) {
-        if (&text == &block_.flags) flagsFaulty_ = true;
-        ok = false;
-        return;
-      }
-      for (const int line : lines) {
-        const auto before = std::find_if(taken.begin(), taken.end(),
-                                         [&](const TTaken& t) { return t.line == line; });
-        if (before != taken.end()) {
-          const std::string& name = micro_.names.address[static_cast<std::size_t>(line)];
-          Fault(text->keyword.where,
-                before->role == &*text
-                    ? "linha repetida em " + text->keyword.text + ": " + name
-                    : "a linha " + name + " está em " + before->role->keyword.text + " e em " +
-                          text->keyword.text);
-          ok = false;
-          return;
-        }
-        taken.push_back({line, &*text});
-      }
-    };
-    role(block_.opcode, micro_.opcodeLines, nullptr);
-    role(block_.step, micro_.stepLines, nullptr);
-    role(block_.flags, micro_.flagLines, &flagNames_);
-    role(block_.slice, micro_.sliceLines, nullptr);
+    if (!TakeRole(block_.opcode, micro_.opcodeLines, nullptr, taken)) ok = false;
+    if (!TakeRole(block_.step, micro_.stepLines, nullptr, taken)) ok = false;
+    if (!TakeRole(block_.flags, micro_.flagLines, &flagNames_, taken)) ok = false;
+    if (!TakeRole(block_.slice, micro_.sliceLines, nullptr, taken)) ok = false;
     if (micro_.flagLines.size() > static_cast<std::size_t>(kMaxFlags)) {
       Fault(block_.flags->keyword.where, "mais de " + std::to_string(kMaxFlags) + " flags");
       micro_.flagLines.clear();
@@ -162,6 +127,57 @@ private:
       return false;
     }
     if (!ok) return false;
+    NoteUnreadLines(taken);
+    return true;
+  }
+
+  // OPCODE and STEP are there (a faulty role statement has said why one is not).
+  bool RolesGiven() {
+    if (block_.rolesFaulty) return false;
+    bool ok = true;
+    if (!block_.opcode) {
+      Fault(block_.where, "falta OPCODE: as linhas de endereço que trazem o opcode");
+      ok = false;
+    }
+    if (!block_.step) {
+      Fault(block_.where, "falta STEP: as linhas de endereço do contador de passos");
+      ok = false;
+    }
+    return ok;
+  }
+
+  // An address line and the role that took it.
+  struct TTaken {
+    int line;
+    const TMicroRole* role;
+  };
+
+  // A role's lines, when it is given, each taken once; false after the fault.
+  bool TakeRole(const std::optional<TMicroRole>& text, std::vector<int>& lines,
+                std::vector<std::string>* names, std::vector<TTaken>& taken) {
+    if (!text) return true;
+    if (!RoleLines(*text, lines, names)) {
+      if (&text == &block_.flags) flagsFaulty_ = true;
+      return false;
+    }
+    for (const int line : lines) {
+      const auto before = std::find_if(taken.begin(), taken.end(),
+                                       [&](const TTaken& t) { return t.line == line; });
+      if (before != taken.end()) {
+        const std::string& name = micro_.names.address[static_cast<std::size_t>(line)];
+        Fault(text->keyword.where,
+              before->role == &*text
+                  ? "linha repetida em " + text->keyword.text + ": " + name
+                  : "a linha " + name + " está em " + before->role->keyword.text + " e em " +
+                        text->keyword.text);
+        return false;
+      }
+      taken.push_back({line, &*text});
+    }
+    return true;
+  }
+
+  void NoteUnreadLines(const std::vector<TTaken>& taken) {
     std::string others;
     for (std::size_t i = 0; i < micro_.names.address.size(); ++i) {
       if (std::none_of(taken.begin(), taken.end(),
@@ -174,9 +190,10 @@ private:
                         "o microcódigo não lê " + others + ": cada palavra se repete em todos os "
                         "seus valores"});
     }
-    return true;
   }
 
+  // SIGNALS to the control word: its width in slices of the chip's bits, and
+  // each signal's bits, the first named highest.
   bool Signals() {
     if (block_.signals.empty()) {
       if (!block_.signalsFaulty) Fault(block_.where, "falta SIGNALS: os sinais da palavra de controle");
@@ -197,56 +214,65 @@ private:
     int next = bits;
     for (const TMicroSignalText& text : block_.signals) {
       next -= text.width;
-      if (text.unconnected) continue;
-      if (SameWord(text.name.text, "IF") || SameWord(text.name.text, "THEN") ||
-          SameWord(text.name.text, "ELSE")) {
-        Fault(text.name.where, text.name.text + " é palavra do bloco, não nome de sinal");
-        ok = false;
-        continue;
-      }
-      if (!signals_.emplace(text.name.text, static_cast<int>(micro_.signals.size())).second) {
-        Fault(text.name.where, "sinal declarado duas vezes: " + text.name.text);
-        ok = false;
-        continue;
-      }
-      TMicroSignal signal;
-      signal.name = text.name.text;
-      signal.bit = next;
-      signal.width = text.width;
-      signal.activeLow = text.activeLow;
-      signal.rest = text.activeLow ? 1 : 0;
-      signal.place = PlaceOf(text.name.where);
-      if (text.rest) {
-        // A faulty value leaves the signal declared: its uses are no faults.
-        std::uint64_t value = 0;
-        if (Value(*text.rest, signal, value)) {
-          signal.rest = value;
-        } else {
-          ok = false;
-        }
-      }
-      driven |= LowBits(signal.width) << signal.bit;
-      rest_ |= signal.rest << signal.bit;
-      micro_.signals.push_back(std::move(signal));
+      if (!text.unconnected && !DeclareSignal(text, next, driven)) ok = false;
     }
     micro_.freeBits = LowBits(micro_.wordBits) & ~driven;
-    if (!micro_.sliceLines.empty()) {
-      micro_.sliceByLine = true;
-      if (std::size_t{1} << micro_.sliceLines.size() < static_cast<std::size_t>(micro_.slices)) {
-        Fault(block_.slice->keyword.where,
-              "a palavra de " + std::to_string(bits) + " bits ocupa " +
-                  std::to_string(micro_.slices) + " fatias de " + std::to_string(dataBits) +
-                  " bits; " + std::to_string(micro_.sliceLines.size()) +
-                  (micro_.sliceLines.size() == 1 ? " linha em SLICE escolhe " : " linhas em SLICE escolhem ") +
-                  std::to_string(std::size_t{1} << micro_.sliceLines.size()));
-        return false;
-      }
-      if (micro_.slices == 1) {
-        notes_.push_back({block_.slice->keyword.where.line, block_.slice->keyword.where.column,
-                          "a palavra cabe num chip: só o valor 0 de SLICE tem sinais"});
+    return SliceLinesFit(bits) && ok;
+  }
+
+  // A signal from bit up, its bits added to driven; false after a fault (a
+  // faulty value at rest leaves it declared: its uses are no faults).
+  bool DeclareSignal(const TMicroSignalText& text, int bit, std::uint64_t& driven) {
+    if (SameWord(text.name.text, "IF") || SameWord(text.name.text, "THEN") ||
+        SameWord(text.name.text, "ELSE")) {
+      Fault(text.name.where, text.name.text + " é palavra do bloco, não nome de sinal");
+      return false;
+    }
+    if (!signals_.emplace(text.name.text, static_cast<int>(micro_.signals.size())).second) {
+      Fault(text.name.where, "sinal declarado duas vezes: " + text.name.text);
+      return false;
+    }
+    TMicroSignal signal;
+    signal.name = text.name.text;
+    signal.bit = bit;
+    signal.width = text.width;
+    signal.activeLow = text.activeLow;
+    signal.rest = text.activeLow ? 1 : 0;
+    signal.place = PlaceOf(text.name.where);
+    bool ok = true;
+    if (text.rest) {
+      std::uint64_t value = 0;
+      if (Value(*text.rest, signal, value)) {
+        signal.rest = value;
+      } else {
+        ok = false;
       }
     }
+    driven |= LowBits(signal.width) << signal.bit;
+    rest_ |= signal.rest << signal.bit;
+    micro_.signals.push_back(std::move(signal));
     return ok;
+  }
+
+  // SLICE's lines, when given, pick each slice of a word of bits; false after the fault.
+  bool SliceLinesFit(int bits) {
+    if (micro_.sliceLines.empty()) return true;
+    micro_.sliceByLine = true;
+    const std::size_t lines = micro_.sliceLines.size();
+    if (std::size_t{1} << lines < static_cast<std::size_t>(micro_.slices)) {
+      Fault(block_.slice->keyword.where,
+            "a palavra de " + std::to_string(bits) + " bits ocupa " +
+                std::to_string(micro_.slices) + " fatias de " +
+                std::to_string(micro_.shape.dataBits) + " bits; " + std::to_string(lines) +
+                (lines == 1 ? " linha em SLICE escolhe " : " linhas em SLICE escolhem ") +
+                std::to_string(std::size_t{1} << lines));
+      return false;
+    }
+    if (micro_.slices == 1) {
+      notes_.push_back({block_.slice->keyword.where.line, block_.slice->keyword.where.column,
+                        "a palavra cabe num chip: só o valor 0 de SLICE tem sinais"});
+    }
+    return true;
   }
 
   // A field's value, hex, that fits its width.
