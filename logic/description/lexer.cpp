@@ -272,68 +272,67 @@ bool TLexer::AtDirective() const {
                       "MEND"});
 }
 
-TLexer::TStep TLexer::Symbol() {
-  const char c = text_[at_];
-  const TWhere where = Here();
-  const std::size_t start = at_;
-  TTok kind;
-  std::size_t length = 1;
-  switch (c) {
-  case '/': case '!': kind = TTok::tkNot; break;
-  case '*': case '&': kind = TTok::tkAnd; break;
-  case '+': case '#': case '|': kind = TTok::tkOr; break;
-  case '$':
-    if (AtDirective()) return Directive();
-    kind = TTok::tkXor;
-    break;
-  case '^': kind = TTok::tkXor; break;
+namespace {
+
+// The operator or mark at text's start: its kind and length; false for none.
+// '$' is XOR here (a directive is read before), "'b'" a number's base.
+bool SymbolAt(std::string_view text, TTok& kind, std::size_t& length) {
+  length = 1;
+  switch (text[0]) {
+  case '/': case '!': kind = TTok::tkNot; return true;
+  case '*': case '&': kind = TTok::tkAnd; return true;
+  case '+': case '#': case '|': kind = TTok::tkOr; return true;
+  case '$': case '^': kind = TTok::tkXor; return true;
   case '\'':
-    if (text_.size() - at_ < 3 || text_[at_ + 2] != '\'' ||
-        std::string_view("bBoOdDhH").find(text_[at_ + 1]) == std::string_view::npos) {
-      return Unexpected();
+    if (text.size() < 3 || text[2] != '\'' ||
+        std::string_view("bBoOdDhH").find(text[1]) == std::string_view::npos) {
+      return false;
     }
     kind = TTok::tkBase;
     length = 3;
-    break;
-  case '(': kind = TTok::tkOpen; break;
-  case ')': kind = TTok::tkClose; break;
-  case '[': kind = TTok::tkOpenBracket; break;
-  case ']': kind = TTok::tkCloseBracket; break;
+    return true;
+  case '(': kind = TTok::tkOpen; return true;
+  case ')': kind = TTok::tkClose; return true;
+  case '[': kind = TTok::tkOpenBracket; return true;
+  case ']': kind = TTok::tkCloseBracket; return true;
+  case '{': kind = TTok::tkOpenBrace; return true;
+  case '}': kind = TTok::tkCloseBrace; return true;
+  case ',': kind = TTok::tkComma; return true;
   case '=':
-    if (text_.substr(at_, 2) == "=>") {
-      kind = TTok::tkArrow;
-      length = 2;
-    } else {
-      kind = TTok::tkEquals;
-    }
-    break;
-  case '{':
-    kind = TTok::tkOpenBrace;
-    ++braces_;
-    break;
-  case '}':
-    kind = TTok::tkCloseBrace;
-    braces_ = braces_ > 0 ? braces_ - 1 : 0;
-    break;
-  case ',': kind = TTok::tkComma; break;
+    kind = text.substr(0, 2) == "=>" ? TTok::tkArrow : TTok::tkEquals;
+    length = kind == TTok::tkArrow ? 2 : 1;
+    return true;
   case ':':
-    if (text_.substr(at_, 3) == ":+:") {
+    if (text.substr(0, 3) == ":+:") {
       kind = TTok::tkXor;
       length = 3;
-    } else if (text_.substr(at_, 2) == ":=") {
+    } else if (text.substr(0, 2) == ":=") {
       kind = TTok::tkRegister;
       length = 2;
     } else {
       kind = TTok::tkColon;
     }
-    break;
+    return true;
   case '.':
-    kind = text_.substr(at_, 2) == ".." ? TTok::tkDots : TTok::tkDot;
+    kind = text.substr(0, 2) == ".." ? TTok::tkDots : TTok::tkDot;
     length = kind == TTok::tkDots ? 2 : 1;
-    break;
+    return true;
   default:
-    return Unexpected();
+    return false;
   }
+}
+
+} // namespace
+
+TLexer::TStep TLexer::Symbol() {
+  if (text_[at_] == '$' && AtDirective()) return Directive();
+  TTok kind;
+  std::size_t length;
+  if (!SymbolAt(text_.substr(at_), kind, length)) return Unexpected();
+  if (kind == TTok::tkOpenBrace) ++braces_;
+  if (kind == TTok::tkCloseBrace) braces_ = braces_ > 0 ? braces_ - 1 : 0;
+  const TWhere where = Here();
+  const std::size_t start = at_;
   for (std::size_t i = 0; i < length; ++i) Advance();
   if (!LineFits()) return TStep::sStop;
   Emit(kind, text_.substr(start, length), where);
