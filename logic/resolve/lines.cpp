@@ -4,8 +4,6 @@
 
 #include "logic/resolve/resolve.h"
 
-#include "logic/resolve/machines.h"
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -25,6 +23,35 @@ std::string BaseOf(std::string_view name, std::string* extension = nullptr) {
   const std::size_t dot = name.find('.');
   if (extension != nullptr) *extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
   return std::string(name.substr(0, dot));
+}
+
+using TNameSet = std::set<std::string, std::less<>>;
+
+// The names the tables and state machines read (inputs, present states) and
+// drive (outputs; the state lines' registers in registered), for the lines a
+// source's pins give and for names in ADDRESS and DATA both.
+void MachineInputs(const TParsed& parsed, TNameSet& used) {
+  for (const TTableText& table : parsed.tables) {
+    for (const TName& name : table.inputs.names) used.insert(name.text);
+  }
+  for (const TSequenceText& sequence : parsed.sequences) {
+    for (const TName& name : sequence.field.names) used.insert(BaseOf(name.text));
+    for (const TPresentText& present : sequence.presents) {
+      for (const TSeqStatementText& statement : present.statements) {
+        for (const TNode& node : statement.condition.nodes) {
+          if (node.kind == TNodeKind::nkName) used.insert(parsed.texts[node.text]);
+        }
+      }
+    }
+  }
+}
+
+void MachineOutputs(const TParsed& parsed, TNameSet& outputs, TNameSet* registered) {
+  for (const std::string& name : parsed.blockOutputs) outputs.insert(BaseOf(name));
+  for (const std::string& name : parsed.blockRegisters) {
+    outputs.insert(BaseOf(name));
+    if (registered != nullptr) registered->insert(BaseOf(name));
+  }
 }
 
 // Declares names; the fault names the second of two.
