@@ -25,35 +25,6 @@ std::string BaseOf(std::string_view name, std::string* extension = nullptr) {
   return std::string(name.substr(0, dot));
 }
 
-using TNameSet = std::set<std::string, std::less<>>;
-
-// The names the tables and state machines read (inputs, present states) and
-// drive (outputs; the state lines' registers in registered), for the lines a
-// source's pins give and for names in ADDRESS and DATA both.
-void MachineInputs(const TParsed& parsed, TNameSet& used) {
-  for (const TTableText& table : parsed.tables) {
-    for (const TName& name : table.inputs.names) used.insert(name.text);
-  }
-  for (const TSequenceText& sequence : parsed.sequences) {
-    for (const TName& name : sequence.field.names) used.insert(BaseOf(name.text));
-    for (const TPresentText& present : sequence.presents) {
-      for (const TSeqStatementText& statement : present.statements) {
-        for (const TNode& node : statement.condition.nodes) {
-          if (node.kind == TNodeKind::nkName) used.insert(parsed.texts[node.text]);
-        }
-      }
-    }
-  }
-}
-
-void MachineOutputs(const TParsed& parsed, TNameSet& outputs, TNameSet* registered) {
-  for (const std::string& name : parsed.blockOutputs) outputs.insert(BaseOf(name));
-  for (const std::string& name : parsed.blockRegisters) {
-    outputs.insert(BaseOf(name));
-    if (registered != nullptr) registered->insert(BaseOf(name));
-  }
-}
-
 // Declares names; the fault names the second of two.
 bool Declare(TSymbols& symbols, const TName& name, TSymbol symbol, TFaults& faults) {
   if (!symbols.emplace(name.text, symbol).second) {
@@ -325,6 +296,30 @@ void EquationSymbols(TResolution& resolution) {
 }
 
 } // namespace
+
+void MachineInputs(const TParsed& parsed, TNameSet& used) {
+  for (const TTableText& table : parsed.tables) {
+    for (const TName& name : table.inputs.names) used.insert(name.text);
+  }
+  for (const TSequenceText& sequence : parsed.sequences) {
+    for (const TName& name : sequence.field.names) used.insert(BaseOf(name.text));
+    for (const TPresentText& present : sequence.presents) {
+      for (const TSeqStatementText& statement : present.statements) {
+        for (const TNode& node : statement.condition.nodes) {
+          if (node.kind == TNodeKind::nkName) used.insert(parsed.texts[node.text]);
+        }
+      }
+    }
+  }
+}
+
+void MachineOutputs(const TParsed& parsed, TNameSet& outputs, TNameSet* registered) {
+  for (const std::string& name : parsed.blockOutputs) outputs.insert(BaseOf(name));
+  for (const std::string& name : parsed.blockRegisters) {
+    outputs.insert(BaseOf(name));
+    if (registered != nullptr) registered->insert(BaseOf(name));
+  }
+}
 
 bool LineNames(std::optional<std::vector<TName>>& declared, int count, char prefix,
                const char* what, const TChipShape& shape, std::vector<std::string>& names,
