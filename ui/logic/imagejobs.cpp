@@ -63,9 +63,13 @@ TEquationsPlan PlanEquations(const QListWidget& list, const TChipChoice& chip,
   }
   // The names the text declares, so the equations read with the board's signals.
   job.style = StyleOf(written);
-  const std::string unfit = logic::CompleteNames(DeclaredNames(written), job.shape.addressLines,
-                                                 job.shape.dataBits, job.names);
-  if (!unfit.empty()) {
+  QString unread;
+  const std::string unfit = logic::CompleteNames(DeclaredNames(written, &unread),
+                                                 job.shape.addressLines, job.shape.dataBits, job.names);
+  if (!unread.isEmpty()) {
+    job.note = QStringLiteral(" Os nomes do texto não se leem (%1): A0… e D0… em seu lugar.")
+                   .arg(unread);
+  } else if (!unfit.empty()) {
     job.names = logic::DefaultNames(job.shape.addressLines, job.shape.dataBits);
     job.note = QStringLiteral(" Os nomes do texto não servem (%1): A0… e D0… em seu lugar.")
                    .arg(QString::fromStdString(unfit));

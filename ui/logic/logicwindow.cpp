@@ -235,6 +235,7 @@ void TLogicWindow::CreateConnections() {
           &QWidget::setWindowModified);
   connect(file_, &TEditedFile::pathChanged, this, [this](const QString& path) {
     setWindowTitle(QStringLiteral("Lógica - %1[*]").arg(QFileInfo(path).fileName()));
+    description_->SetPath(path);
   });
   connect(file_, &TEditedFile::saved, this, [this](const QString& path) {
     status_->setText(QStringLiteral("Salvo em %1").arg(ShownPath(path)));
