@@ -89,6 +89,7 @@ struct TSliceBytes {
     return static_cast<std::uint8_t>((micro.freeBits >> (slice * static_cast<std::size_t>(micro.shape.dataBits))) & Data());
   }
   [[nodiscard]] std::uint8_t Byte(std::size_t cell, std::size_t slice) const {
+    if (micro.Erased(cell)) return static_cast<std::uint8_t>(blank & Data());
     const std::uint8_t free = Free(slice);
     std::uint8_t driven = 0;
     if (slice < static_cast<std::size_t>(micro.slices)) {
@@ -101,7 +102,10 @@ struct TSliceBytes {
 
 std::size_t SliceOf(const TMicrocode& micro, const TDecoder& decoder, std::size_t image,
                     std::size_t address) {
-  return micro.sliceByLine ? decoder.Slice(address) : image;
+  if (!micro.sliceByLine) return micro.SliceOfImage(image);
+  const std::size_t value = decoder.Slice(address) ^ micro.sliceInvert;
+  const auto slices = static_cast<std::size_t>(micro.slices);
+  return micro.sliceHighFirst && value < slices ? slices - 1 - value : value;
 }
 
 } // namespace
@@ -121,7 +125,10 @@ std::string AssertedText(const TMicrocode& microcode, std::uint64_t word) {
   for (const TMicroValue& value : Asserted(microcode, word)) {
     const TMicroSignal& signal = microcode.signals[static_cast<std::size_t>(value.signal)];
     text += (text.empty() ? "" : " ") + signal.name;
-    if (signal.width > 1) text += "=" + Hex(value.value, 1);
+    if (signal.width == 1) continue;
+    const auto named = std::find_if(signal.valueNames.begin(), signal.valueNames.end(),
+                                    [&](const auto& name) { return name.second == value.value; });
+    text += "=" + (named != signal.valueNames.end() ? named->first : Hex(value.value, 1));
   }
   return text.empty() ? "-" : text;
 }
@@ -149,10 +156,13 @@ TMicroImages BuildMicrocodeImages(const TMicrocode& microcode, std::optional<std
   const bool openSlices =
       microcode.sliceByLine &&
       (std::size_t{1} << microcode.sliceLines.size()) > static_cast<std::size_t>(microcode.slices);
-  if (!blank && (microcode.freeBits != 0 || openSlices)) {
+  const bool erased = std::any_of(microcode.erased.begin(), microcode.erased.end(),
+                                  [](std::uint8_t e) { return e != 0; });
+  if (!blank && (microcode.freeBits != 0 || openSlices || erased)) {
     for (int b = 0; b < microcode.wordBits; ++b) {
       if ((microcode.freeBits >> b) & 1) result.openBits.push_back(b);
     }
+    result.openWords = erased;
     return result;
   }
   const TDecoder decoder(microcode);
@@ -167,6 +177,24 @@ TMicroImages BuildMicrocodeImages(const TMicrocode& microcode, std::optional<std
   }
   result.ok = true;
   return result;
+}
+
+std::vector<std::vector<std::uint8_t>> BuildMicrocodeMaps(const TMicrocode& microcode,
+                                                          std::optional<std::uint8_t> fill) {
+  std::vector<std::vector<std::uint8_t>> maps;
+  if (microcode.map.empty()) return maps;
+  const std::size_t lines = microcode.opcodeLines.size();
+  const std::uint8_t blank = fill ? *fill : microcode.shape.blank.value_or(0);
+  for (std::size_t low = 0; low < lines; low += 8) {
+    const std::uint32_t driven = static_cast<std::uint32_t>(Mask(static_cast<int>(std::min<std::size_t>(lines - low, 8))));
+    std::vector<std::uint8_t> image(microcode.map.size());
+    for (std::size_t op = 0; op < image.size(); ++op) {
+      const std::uint32_t byte = (microcode.map[op] >> low) & driven;
+      image[op] = static_cast<std::uint8_t>(byte | (blank & ~driven));
+    }
+    maps.push_back(std::move(image));
+  }
+  return maps;
 }
 
 TMicroComparison CompareMicrocode(const TMicrocode& microcode,
@@ -203,7 +231,9 @@ TMicroComparison CompareMicrocode(const TMicrocode& microcode,
       const std::size_t cell = decoder.Cell(a);
       const std::size_t slice = SliceOf(microcode, decoder, k, a);
       // Free bits count only where their blank value is known.
-      const auto compared = static_cast<std::uint8_t>(bytes.Data() & (blank ? 0xFF : ~bytes.Free(slice)));
+      const auto compared = static_cast<std::uint8_t>(
+          blank ? bytes.Data()
+                : microcode.Erased(cell) ? 0 : bytes.Data() & ~bytes.Free(slice));
       const auto differ = static_cast<std::uint8_t>((bytes.Byte(cell, slice) ^ in[a]) & compared);
       if (differ == 0) continue;
       ++result.bytes;
@@ -280,19 +310,24 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
                      (microcode.slices == 1 ? " fatia" : " fatias") + " de " +
                      std::to_string(microcode.shape.dataBits) + " bits" +
                      (microcode.sliceByLine ? " (SLICE " + LineNames(microcode, microcode.sliceLines) + ")" : "") +
-                     "\n; OPCODE " + LineNames(microcode, microcode.opcodeLines) + "; STEP " +
-                     LineNames(microcode, microcode.stepLines) +
+                     (microcode.sequencer
+                          ? "\n; SEQUENCER " + LineNames(microcode, microcode.opcodeLines)
+                          : "\n; OPCODE " + LineNames(microcode, microcode.opcodeLines) + "; STEP " +
+                                LineNames(microcode, microcode.stepLines)) +
                      (microcode.flagLines.empty() ? "" : "; FLAGS " + LineNames(microcode, microcode.flagLines)) +
                      "\n";
   const auto rows = [&](const std::string& op, const std::string& name, std::size_t opcode) {
     for (std::size_t step = 0; step < microcode.Steps(); ++step) {
       const bool matter = FlagsMatter(microcode, opcode, step);
       for (std::size_t f = 0; f < (matter ? microcode.FlagValues() : 1); ++f) {
-        const std::uint64_t word = microcode.words[microcode.Cell(opcode, step, f)];
+        const std::size_t cell = microcode.Cell(opcode, step, f);
+        const std::uint64_t word = microcode.words[cell];
         text += Padded(op, opDigits) + " " + Padded(name, nameWidth) + " " +
                 Padded(std::to_string(step), stepWidth) + " " +
-                Padded(matter ? flagTexts[f] : "*", flagWidth) + " 0x" + Hex(word, wordDigits) +
-                " " + AssertedText(microcode, word) + "\n";
+                Padded(matter ? flagTexts[f] : "*", flagWidth) +
+                (microcode.Erased(cell) ? " apagada\n"
+                                        : " 0x" + Hex(word, wordDigits) + " " +
+                                              AssertedText(microcode, word) + "\n");
       }
     }
   };
@@ -306,8 +341,25 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
     rows(Hex(opcode, opDigits), microcode.instructions[static_cast<std::size_t>(index)].name, opcode);
   }
   if (!unused.empty()) {
-    text += "; sem instrução: " + Ranges(unused, opDigits) + "\n";
+    text += (microcode.sequencer ? "; sem palavra: " : "; sem instrução: ") +
+            Ranges(unused, opDigits) + "\n";
     rows("*", "-", unused.front());
+  }
+  if (!microcode.map.empty()) {
+    // The mapping PROM: each opcode's micro-address, runs of one address in one line.
+    const std::size_t mapDigits = (static_cast<std::size_t>(microcode.mapBits) + 3) / 4;
+    text += "; MAP: opcode -> endereço\n";
+    for (std::size_t op = 0; op < microcode.map.size();) {
+      std::size_t end = op;
+      while (end + 1 < microcode.map.size() && microcode.map[end + 1] == microcode.map[op]) ++end;
+      std::string label;
+      for (const TMicroLabel& named : microcode.labels) {
+        if (named.address == microcode.map[op]) label = " " + named.name;
+      }
+      text += Hex(op, mapDigits) + (end > op ? "-" + Hex(end, mapDigits) : "") + " " +
+              Hex(microcode.map[op], opDigits) + label + "\n";
+      op = end + 1;
+    }
   }
   return text;
 }
