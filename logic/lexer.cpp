@@ -216,7 +216,8 @@ TLexer::TStep TLexer::LineComment() {
   const TWhere where = Here();
   const std::size_t from = at_;
   while (at_ < text_.size() && !AtLineEnd()) Advance();
-  if (text_[from] == ';') StatementInComment(from + 1, where);
+  // A comment alone on its line is one in any dialect: only one after a statement may be CUPL's ';'.
+  if (text_[from] == ';' && lastKind_ != TTok::tkNewline) StatementInComment(from + 1, where);
   return LineFits() ? TStep::sGoOn : TStep::sStop;
 }
 

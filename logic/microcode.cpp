@@ -229,7 +229,14 @@ private:
         others += (others.empty() ? "" : ", ") + micro_.names.address[i];
       }
     }
-    if (!others.empty()) {
+    if (block_.unusedLinesErased) {
+      for (std::size_t i = 0; i < micro_.names.address.size(); ++i) {
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const TTaken& t) { return t.line == static_cast<int>(i); })) {
+          micro_.tiedLow |= std::size_t{1} << i;
+        }
+      }
+    } else if (!others.empty()) {
       notes_.push_back({block_.where.line, block_.where.column,
                         "o microcódigo não lê " + others + ": cada palavra se repete em todos os "
                         "seus valores"});

@@ -74,6 +74,7 @@ struct TMicrocode {
   std::vector<TMicroPlace> places;
   std::uint64_t freeBits = 0;        // word bits no signal drives: they take the blank bit
   std::vector<std::uint8_t> erased;  // empty, or 1 for each cell left erased (blank in every bit)
+  std::size_t tiedLow = 0;           // UNUSED LINES ERASED: address bits that leave the chip blank when set
   std::uint32_t sliceInvert = 0;     // SLICE lines written "/NAME": their bits of the value inverted
   bool sliceHighFirst = false;       // SLICE ... HIGH FIRST: value 0 picks the highest slice
   // A micro-sequencer: opcodeLines address the words, written in text order,

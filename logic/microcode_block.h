@@ -97,6 +97,7 @@ struct TMicroBlock {
   std::optional<std::vector<TMicroStepText>> fetch;
   TWhere fetchWhere;
   std::optional<TMicroUnusedText> unusedSteps, unusedOpcodes;
+  std::optional<TWhere> unusedLinesErased; // UNUSED LINES ERASED: a line in no role set, the chip stays blank
   std::vector<TMicroInstructionText> instructions;
   std::vector<TFault> faults; // of the block's own statements, each dropped
   bool lexerFaulty = false;   // the lexer found a fault inside: the block was not read

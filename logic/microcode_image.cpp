@@ -158,11 +158,11 @@ TMicroImages BuildMicrocodeImages(const TMicrocode& microcode, std::optional<std
       (std::size_t{1} << microcode.sliceLines.size()) > static_cast<std::size_t>(microcode.slices);
   const bool erased = std::any_of(microcode.erased.begin(), microcode.erased.end(),
                                   [](std::uint8_t e) { return e != 0; });
-  if (!blank && (microcode.freeBits != 0 || openSlices || erased)) {
+  if (!blank && (microcode.freeBits != 0 || openSlices || erased || microcode.tiedLow != 0)) {
     for (int b = 0; b < microcode.wordBits; ++b) {
       if ((microcode.freeBits >> b) & 1) result.openBits.push_back(b);
     }
-    result.openWords = erased;
+    result.openWords = erased || microcode.tiedLow != 0;
     return result;
   }
   const TDecoder decoder(microcode);
@@ -171,8 +171,10 @@ TMicroImages BuildMicrocodeImages(const TMicrocode& microcode, std::optional<std
   result.images.assign(microcode.Images(), std::vector<std::uint8_t>(size));
   for (std::size_t k = 0; k < result.images.size(); ++k) {
     std::uint8_t* out = result.images[k].data();
+    const auto blankByte = static_cast<std::uint8_t>(blank.value_or(0) & bytes.Data());
     for (std::size_t a = 0; a < size; ++a) {
-      out[a] = bytes.Byte(decoder.Cell(a), SliceOf(microcode, decoder, k, a));
+      out[a] = (a & microcode.tiedLow) != 0 ? blankByte
+                                            : bytes.Byte(decoder.Cell(a), SliceOf(microcode, decoder, k, a));
     }
   }
   result.ok = true;
@@ -231,10 +233,13 @@ TMicroComparison CompareMicrocode(const TMicrocode& microcode,
       const std::size_t cell = decoder.Cell(a);
       const std::size_t slice = SliceOf(microcode, decoder, k, a);
       // Free bits count only where their blank value is known.
+      const bool tied = (a & microcode.tiedLow) != 0;
       const auto compared = static_cast<std::uint8_t>(
           blank ? bytes.Data()
-                : microcode.Erased(cell) ? 0 : bytes.Data() & ~bytes.Free(slice));
-      const auto differ = static_cast<std::uint8_t>((bytes.Byte(cell, slice) ^ in[a]) & compared);
+                : microcode.Erased(cell) || tied ? 0 : bytes.Data() & ~bytes.Free(slice));
+      const std::uint8_t want = tied ? static_cast<std::uint8_t>(blank.value_or(0) & bytes.Data())
+                                     : bytes.Byte(cell, slice);
+      const auto differ = static_cast<std::uint8_t>((want ^ in[a]) & compared);
       if (differ == 0) continue;
       ++result.bytes;
       const std::uint64_t bits = slice < static_cast<std::size_t>(microcode.slices)
@@ -382,8 +387,10 @@ std::vector<TBitFunction> SliceBits(const TMicrocode& microcode, std::size_t chi
   for (std::size_t a = 0; a < size; ++a) {
     const std::size_t cell = decoder.Cell(a);
     const std::size_t slice = SliceOf(microcode, decoder, chip, a);
-    const std::uint8_t low = zero.Byte(cell, slice);
-    const std::uint8_t open = static_cast<std::uint8_t>(low ^ ones.Byte(cell, slice));
+    const bool tied = (a & microcode.tiedLow) != 0;
+    const std::uint8_t low = tied ? 0 : zero.Byte(cell, slice);
+    const std::uint8_t open =
+        tied ? zero.Data() : static_cast<std::uint8_t>(low ^ ones.Byte(cell, slice));
     for (std::size_t b = 0; b < bits.size(); ++b) {
       const std::uint64_t at = std::uint64_t{1} << (a % 64);
       if ((low >> b) & 1) bits[b].on[a / 64] |= at;

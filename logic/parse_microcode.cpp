@@ -391,6 +391,17 @@ private:
       target = &block_.unusedSteps;
     }
     if (IsWord(Peek(), "OPCODES") || IsWord(Peek(), "OPCODE")) target = &block_.unusedOpcodes;
+    if (IsWord(Peek(), "LINES") || IsWord(Peek(), "LINE")) {
+      Skip();
+      if (!IsWord(Peek(), "ERASED") || !EndsStatement(Peek(1))) {
+        return Fail(Peek(), "UNUSED LINES dá só ERASED: o chip fica apagado onde uma linha fora do "
+                            "microcódigo vale 1");
+      }
+      if (block_.unusedLinesErased) return Fail(keyword, "UNUSED LINES aparece mais de uma vez");
+      block_.unusedLinesErased = keyword.where;
+      Skip();
+      return true;
+    }
     if (target == nullptr) {
       return Fail(Peek(), "esperado STEPS ou OPCODES depois de " + std::string(keyword.text) +
                               ", não " + TParser::Describe(Peek()));
