@@ -287,6 +287,17 @@ std::string LineNames(const TMicrocode& micro, const std::vector<int>& lines) {
   return text;
 }
 
+// "BYTE", "/BYTE", "B1 B0 HIGH FIRST"
+std::string SliceText(const TMicrocode& micro) {
+  std::string text;
+  const std::size_t count = micro.sliceLines.size();
+  for (std::size_t j = 0; j < count; ++j) {
+    text += (j ? " " : "") + std::string((micro.sliceInvert >> (count - 1 - j)) & 1 ? "/" : "") +
+            micro.names.address[static_cast<std::size_t>(micro.sliceLines[j])];
+  }
+  return text + (micro.sliceHighFirst ? (text.empty() ? "HIGH FIRST" : " HIGH FIRST") : "");
+}
+
 } // namespace
 
 std::string WriteMicrocodeListing(const TMicrocode& microcode) {
@@ -314,7 +325,7 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
                      std::to_string(microcode.slices) +
                      (microcode.slices == 1 ? " fatia" : " fatias") + " de " +
                      std::to_string(microcode.shape.dataBits) + " bits" +
-                     (microcode.sliceByLine ? " (SLICE " + LineNames(microcode, microcode.sliceLines) + ")" : "") +
+                     (microcode.sliceByLine || microcode.sliceHighFirst ? " (SLICE " + SliceText(microcode) + ")" : "") +
                      (microcode.sequencer
                           ? "\n; SEQUENCER " + LineNames(microcode, microcode.opcodeLines)
                           : "\n; OPCODE " + LineNames(microcode, microcode.opcodeLines) + "; STEP " +
@@ -328,7 +339,7 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
         const std::size_t cell = microcode.Cell(opcode, step, f);
         const std::uint64_t word = microcode.words[cell];
         text += Padded(op, opDigits) + " " + Padded(name, nameWidth) + " " +
-                Padded(std::to_string(step), stepWidth) + " " +
+                (microcode.sequencer ? "" : Padded(std::to_string(step), stepWidth) + " ") +
                 Padded(matter ? flagTexts[f] : "*", flagWidth) +
                 (microcode.Erased(cell) ? " apagada\n"
                                         : " 0x" + Hex(word, wordDigits) + " " +

@@ -129,13 +129,7 @@ private:
     if (IsWord(first, "NEXT")) return FieldName(block_.next);
     if (IsWord(first, "JUMP")) return FieldName(block_.jump);
     if (IsWord(first, "MAP")) return Map();
-    if (first.kind == TTok::tkName && !IsBlockWord(first) && ColonAhead(1)) return Instruction();
-    if (block_.sequencer && first.kind == TTok::tkName && !IsBlockWord(first)) {
-      TMicroInstructionText words;
-      if (!Steps(words.steps)) return false;
-      block_.instructions.push_back(std::move(words));
-      return true;
-    }
+
     if (IsWord(first, "FETCH")) {
       if (block_.fetch) return Fail(first, "FETCH aparece mais de uma vez");
       block_.fetchWhere = first.where;
@@ -146,6 +140,13 @@ private:
       return true;
     }
     if (IsWord(first, "UNUSED")) return Unused();
+    if (first.kind == TTok::tkName && !IsBlockWord(first) && ColonAhead(1)) return Instruction();
+    if (block_.sequencer && first.kind == TTok::tkName && !IsBlockWord(first)) {
+      TMicroInstructionText words;
+      if (!Steps(words.steps)) return false;
+      block_.instructions.push_back(std::move(words));
+      return true;
+    }
     return Fail(first, "esperado SIGNALS, OPCODE, STEP, FLAGS, SLICE, FETCH, UNUSED ou uma "
                        "instrução (NOME OPCODE: passos), não " + TParser::Describe(first) +
                        (afterSemicolon_ ? " (nas chaves ';' termina o comando; comentários vão "
