@@ -456,15 +456,9 @@ private:
     return ok;
   }
 
-  // A field's value: one of its names, an opcode's variable, a label, or hex that fits its width.
+  // A field's value: an opcode's variable, one of the field's names, a label, or hex that fits its width.
   bool FieldValue(const TName& text, const TMicroSignal& signal, const TVariables* variables,
                   std::uint64_t& value, std::optional<TVariable>& variable) {
-    for (const auto& [name, code] : signal.valueNames) {
-      if (name == text.text) {
-        value = code;
-        return true;
-      }
-    }
     if (variables != nullptr) {
       if (const auto found = variables->find(text.text); found != variables->end()) {
         if (found->second.width > signal.width) {
@@ -476,6 +470,12 @@ private:
         }
         variable = found->second;
         value = 0;
+        return true;
+      }
+    }
+    for (const auto& [name, code] : signal.valueNames) {
+      if (name == text.text) {
+        value = code;
         return true;
       }
     }

@@ -92,6 +92,13 @@ private:
   void SkipStatement() {
     bool joined = false;
     while (!BlockEnd(Peek())) {
+      if (Peek().kind == TTok::tkOpenBrace) {
+        // A field's "{...}": its '}' is not the block's.
+        while (Peek().kind != TTok::tkCloseBrace && Peek().kind != TTok::tkEnd) Skip();
+        if (Peek().kind == TTok::tkCloseBrace) Skip();
+        joined = false;
+        continue;
+      }
       if (Peek().kind == TTok::tkNewline) {
         if (!joined && Peek(1).kind != TTok::tkComma) return;
         Skip();
@@ -411,7 +418,7 @@ private:
       return Fail(keyword, std::string(keyword.text) + " " + std::string(Peek().text) +
                                " aparece mais de uma vez");
     }
-    TMicroUnusedText unused{TParser::NameOf(Peek()), {}, false, std::nullopt};
+    TMicroUnusedText unused{TParser::NameOf(keyword), {}, false, std::nullopt};
     Skip();
     if (IsWord(Peek(), "ERASED") && EndsStatement(Peek(1))) {
       unused.erased = true;
