@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -201,6 +204,52 @@ TEST_F(CliTest, LogicKeepsTheLinesOutsideTheMicrocodeErased) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Hex(ReadAll(Path("regs.bin"))), Hex(Expected("regs")));
+}
+
+// docs/microcode.md runs as written: each CPU is the file its first line
+// names, its commands succeed, and the listing holds the lines the page shows.
+TEST_F(CliTest, LogicRunsTheMicrocodePagesExamples) {
+  const std::string page = ReadAll(PROMBIN_MICROCODE_DOC);
+  std::vector<std::pair<std::string, std::string>> blocks; // kind, body
+  for (std::size_t at = page.find("```"); at != std::string::npos;) {
+    const std::size_t line = page.find('\n', at);
+    const std::size_t end = page.find("```", line);
+    ASSERT_NE(end, std::string::npos);
+    blocks.emplace_back(page.substr(at + 3, line - at - 3), page.substr(line + 1, end - line - 1));
+    at = page.find("```", end + 3);
+  }
+  std::size_t commands = 0, shown = 0;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const auto& [kind, body] = blocks[b];
+    if (kind.empty() && body.rfind("; ", 0) == 0 && body.find(".txt:") != std::string::npos) {
+      WriteAll(Path(body.substr(2, body.find(':') - 2)), body);
+    } else if (kind == "sh") {
+      std::istringstream lines(body);
+      std::string command, listing;
+      while (std::getline(lines, command)) {
+        ASSERT_EQ(command.rfind("prombin-cli ", 0), 0u) << command;
+        std::istringstream words(command.substr(12));
+        std::vector<std::string> args;
+        for (std::string word; words >> word;) args.push_back(word);
+        const TRun run = Run(args);
+        EXPECT_EQ(run.code, 0) << command << "\n" << run.err;
+        if (command.find("--listing") != std::string::npos) listing = ReadAll(Path(args.back()));
+        ++commands;
+      }
+      // The block after the commands shows lines of the listing.
+      if (!listing.empty() && b + 1 < blocks.size() && blocks[b + 1].first.empty()) {
+        std::istringstream excerpt(blocks[b + 1].second);
+        for (std::string line; std::getline(excerpt, line);) {
+          EXPECT_NE(listing.find(line + "\n"), std::string::npos) << line;
+          ++shown;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(commands, 5u);
+  EXPECT_EQ(shown, 13u);
+  EXPECT_EQ(ReadAll(Path("regs.bin")).size(), 2048u);
+  EXPECT_EQ(ReadAll(Path("useq-all.bin")).size(), 80u);
 }
 
 } // namespace
