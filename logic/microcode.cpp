@@ -98,6 +98,10 @@ public:
       if (text->erased) return TCompiledStep{{}, PlaceOf(text->step.where), true};
       return Compile(text->step, nullptr);
     };
+    if (block_.unusedSteps && block_.unusedSteps->as) {
+      Fault(block_.unusedSteps->as->where, "AS vale em UNUSED OPCODES: os passos sem uso vêm "
+                                           "depois dos da própria instrução");
+    }
     const TCompiledStep unusedSteps = unused(block_.unusedSteps, rest);
     const TCompiledStep unusedOpcodes = unused(block_.unusedOpcodes, unusedSteps);
     std::vector<std::vector<TCompiledStep>> instructions;
@@ -822,6 +826,11 @@ private:
     const bool entries = std::any_of(block_.instructions.begin(), block_.instructions.end(),
                                      [](const TMicroInstructionText& text) { return !text.opcodes.empty(); });
     if (micro_.mapBits == 0) {
+      if (block_.unusedOpcodes && !entries) {
+        Fault(block_.unusedOpcodes->keyword.where,
+              "num SEQUENCER, UNUSED OPCODES dá os outros opcodes da PROM de mapa: falta MAP");
+        return false;
+      }
       if (!entries) return true;
       const auto first = std::find_if(block_.instructions.begin(), block_.instructions.end(),
                                       [](const TMicroInstructionText& text) { return !text.opcodes.empty(); });

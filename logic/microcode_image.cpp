@@ -338,12 +338,14 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
       for (std::size_t f = 0; f < (matter ? microcode.FlagValues() : 1); ++f) {
         const std::size_t cell = microcode.Cell(opcode, step, f);
         const std::uint64_t word = microcode.words[cell];
-        text += Padded(op, opDigits) + " " + Padded(name, nameWidth) + " " +
-                (microcode.sequencer ? "" : Padded(std::to_string(step), stepWidth) + " ") +
-                Padded(matter ? flagTexts[f] : "*", flagWidth) +
-                (microcode.Erased(cell) ? " apagada\n"
-                                        : " 0x" + Hex(word, wordDigits) + " " +
-                                              AssertedText(microcode, word) + "\n");
+        text += Padded(op, opDigits) + " " + Padded(name, nameWidth) + " ";
+        if (!microcode.sequencer) text += Padded(std::to_string(step), stepWidth) + " ";
+        text += Padded(matter ? flagTexts[f] : "*", flagWidth);
+        if (microcode.Erased(cell)) {
+          text += " apagada\n";
+          continue;
+        }
+        text += " 0x" + Hex(word, wordDigits) + " " + AssertedText(microcode, word) + "\n";
       }
     }
   };
@@ -370,7 +372,9 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
       while (end + 1 < microcode.map.size() && microcode.map[end + 1] == microcode.map[op]) ++end;
       std::string label;
       for (const TMicroLabel& named : microcode.labels) {
-        if (named.address == microcode.map[op]) label = " " + named.name;
+        if (named.address != microcode.map[op]) continue;
+        label = " " + named.name;
+        break;
       }
       text += Hex(op, mapDigits) + (end > op ? "-" + Hex(end, mapDigits) : "") + " " +
               Hex(microcode.map[op], opDigits) + label + "\n";

@@ -272,6 +272,10 @@ TEST(MicrocodeBuilders, FaultsNameTheirPlace) {
        "OPCODES AS NOME"},
       {Sequencer("  MAP 2\n  X 1: A\n  UNUSED OPCODES AS Q"),
        "10:21: UNUSED OPCODES AS Q: Q não é um rótulo nem um endereço do microprograma"},
+      {Small("  X 1: A\n  UNUSED STEPS AS X"),
+       "8:19: AS vale em UNUSED OPCODES: os passos sem uso vêm depois dos da própria instrução"},
+      {Sequencer("  L: A\n  UNUSED OPCODES AS L"),
+       "9:3: num SEQUENCER, UNUSED OPCODES dá os outros opcodes da PROM de mapa: falta MAP"},
       {Sequencer("  X R[1]: A"), "8:5: num SEQUENCER as palavras de X são as mesmas em cada "
                                   "opcode: o opcode não tem variáveis"},
       {Sequencer("  A, A, A, A, A, A, A, A, A"),
