@@ -646,6 +646,7 @@ private:
                                    [&](const auto& named) { return named.first == sets[s].signal.text; });
     if (code == jump.valueNames.end()) return false;
     jumpFaulty_ = true;
+    if (next_ < 0) return false; // JUMP without NEXT has its fault
     if (s + 1 >= sets.size() || sets[s + 1].value || !labels_.count(sets[s + 1].signal.text)) {
       Fault(s + 1 < sets.size() ? sets[s + 1].signal.where : sets[s].signal.where,
             sets[s].signal.text + " salta para um rótulo: " + sets[s].signal.text + " NOME");

@@ -285,6 +285,9 @@ TEST(MicrocodeBuilders, FaultsNameTheirPlace) {
        "5:8: NEXT nomeia um campo NOME[n] de SIGNALS, não A"},
       {"ADDRESS U0 C\nMICROCODE {\n  SIGNALS A N[2]\n  SEQUENCER U0\n  NEXT N\n  JUMP N\n}\n",
        "6:8: JUMP lê os nomes dos valores de N: dê-os em SIGNALS, N[n] = {...}"},
+      {"ADDRESS U0 C\nMICROCODE {\n  SIGNALS J[2] = {GO, ZJ}\n  SEQUENCER U0\n  JUMP J\n"
+       "  L: ZJ L\n}\n",
+       "5:8: um salto vai para o endereço de NEXT: falta NEXT"},
       {"ADDRESS S0 I0\nMICROCODE {\n  SIGNALS N[2]\n  OPCODE I0\n  STEP S0\n  NEXT N\n}\n",
        "6:8: NEXT vale num microcódigo de SEQUENCER"},
   };
