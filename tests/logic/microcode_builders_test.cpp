@@ -221,6 +221,34 @@ TEST(MicrocodeBuilders, SliceOrder) {
   }
 }
 
+// Every way of writing an instruction's opcodes names the same ones.
+TEST(MicrocodeBuilders, OpcodeFormsNameTheirOpcodes) {
+  struct TCase {
+    const char* opcodes;
+    std::vector<std::size_t> named;
+  };
+  const TCase cases[] = {
+      {"5", {5}},
+      {"'h'5", {5}},
+      {"'b'101", {5}},
+      {"1 0 1", {5}},
+      {"1, 3..4, 'b'11X", {1, 3, 4, 6, 7}},
+      {"'b'X0X", {0, 1, 4, 5}},
+      {"1 R[2]", {4, 5, 6, 7}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.opcodes);
+    const TReadResult read = ReadOk("ADDRESS S0 I0 I1 I2\nMICROCODE {\n  SIGNALS A\n  OPCODE [I2..I0]\n"
+                                    "  STEP S0\n  X " + std::string(c.opcodes) + ": A\n}\n", 4);
+    ASSERT_TRUE(read.microcode);
+    std::vector<std::size_t> named;
+    for (std::size_t op = 0; op < read.microcode->Opcodes(); ++op) {
+      if (read.microcode->byOpcode[op] == 0) named.push_back(op);
+    }
+    EXPECT_EQ(named, c.named);
+  }
+}
+
 struct TFaultCase {
   std::string text;
   const char* fault; // the first, "LINE:COLUMN: message"
