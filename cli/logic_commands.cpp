@@ -339,9 +339,10 @@ int WriteMicrocode(const TLogicRequest& request, const logic::TMicrocode& micro)
   std::vector<TChipFile> maps;
   const std::size_t addressBits = micro.opcodeLines.size();
   for (std::vector<std::uint8_t>& map : logic::BuildMicrocodeMaps(micro, request.fill)) {
-    const std::size_t from = maps.size() * 8;
+    const auto width = static_cast<std::size_t>(micro.mapWidth);
+    const std::size_t from = maps.size() * width;
     maps.push_back({std::move(map), "mapa " + std::to_string(maps.size()) + ": " +
-                                        Bits(from, std::min<std::size_t>(8, addressBits - from),
+                                        Bits(from, std::min(width, addressBits - from),
                                              "do endereço")});
   }
   if (chips.size() == 1 && maps.empty() && !request.concat) {

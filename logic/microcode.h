@@ -83,6 +83,7 @@ struct TMicrocode {
   std::size_t written = 0;           // words the text writes, from address 0
   std::vector<TMicroLabel> labels;   // in address order
   int mapBits = 0;                   // opcode bits of the mapping PROM; 0: none
+  int mapWidth = 8;                  // its chips' data bits: 8, or 4 (MAP n WIDTH 4)
   std::vector<std::uint32_t> map;    // its word for each opcode: a micro-address
 
   [[nodiscard]] std::size_t Opcodes() const { return std::size_t{1} << opcodeLines.size(); }
@@ -134,8 +135,9 @@ struct TMicroImages {
                                                 std::optional<std::uint8_t> fill);
 
 // The mapping PROM's images (none without MAP): a byte per opcode, the
-// micro-address's low 8 bits in the first, the next 8 in the second; bits
-// above the address take fill, else the part's blank, else 0.
+// micro-address's low 8 bits (4 with MAP n WIDTH 4, in the byte's low half) in
+// the first, the next in the second; bits above the address take fill, else
+// the part's blank, else 0.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildMicrocodeMaps(
     const TMicrocode& microcode, std::optional<std::uint8_t> fill);
 

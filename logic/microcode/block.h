@@ -92,6 +92,7 @@ struct TMicroBlock {
   std::optional<TMicroRole> sequencer;  // the micro-address lines: words in text order
   std::optional<TName> next, jump;      // the next-address field and the jumps' field
   std::optional<TName> map;             // the mapping PROM's opcode bits
+  int mapWidth = 8;                     // and its chips' data bits
   bool sliceHighFirst = false;          // "SLICE /BYTE", "SLICE BYTE HIGH FIRST"
   bool rolesFaulty = false;
   std::optional<std::vector<TMicroStepText>> fetch;

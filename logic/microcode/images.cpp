@@ -104,12 +104,14 @@ std::vector<std::vector<std::uint8_t>> BuildMicrocodeMaps(const TMicrocode& micr
   if (microcode.map.empty()) return maps;
   const std::size_t lines = microcode.opcodeLines.size();
   const std::uint8_t blank = fill ? *fill : microcode.shape.blank.value_or(0);
-  for (std::size_t low = 0; low < lines; low += 8) {
-    const std::uint32_t driven = static_cast<std::uint32_t>(Mask(static_cast<int>(std::min<std::size_t>(lines - low, 8))));
+  const auto width = static_cast<std::size_t>(microcode.mapWidth);
+  for (std::size_t low = 0; low < lines; low += width) {
+    const auto driven = static_cast<std::uint32_t>(Mask(static_cast<int>(std::min(lines - low, width))));
+    const auto data = static_cast<std::uint32_t>(Mask(static_cast<int>(width)));
     std::vector<std::uint8_t> image(microcode.map.size());
     for (std::size_t op = 0; op < image.size(); ++op) {
       const std::uint32_t byte = (microcode.map[op] >> low) & driven;
-      image[op] = static_cast<std::uint8_t>(byte | (blank & ~driven));
+      image[op] = static_cast<std::uint8_t>(byte | (blank & data & ~driven));
     }
     maps.push_back(std::move(image));
   }

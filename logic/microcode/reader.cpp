@@ -455,7 +455,8 @@ private:
     return true;
   }
 
-  // "MAP 8": the opcode-to-micro-address PROM, over opcodes of 8 bits.
+  // "MAP 8", "MAP 8 WIDTH 4": the opcode-to-micro-address PROMs, over opcodes
+  // of 8 bits, chips 8 (or 4) bits wide.
   bool Map() {
     const TToken keyword = Peek();
     if (block_.map) return Fail(keyword, "MAP aparece mais de uma vez");
@@ -472,6 +473,14 @@ private:
                             std::to_string(kMaxAddressLines) + ", não " + TParser::Describe(bits));
     }
     block_.map = TParser::NameOf(bits);
+    Skip();
+    if (!IsWord(Peek(), "WIDTH")) return true;
+    Skip();
+    if (Peek().kind != TTok::tkNumber || (Peek().text != "4" && Peek().text != "8")) {
+      return Fail(Peek(), "a PROM de mapa tem palavras de 4 ou 8 bits: MAP " + block_.map->text +
+                              " WIDTH 4, não " + TParser::Describe(Peek()));
+    }
+    block_.mapWidth = Peek().text == "4" ? 4 : 8;
     Skip();
     return true;
   }

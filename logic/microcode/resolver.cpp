@@ -390,6 +390,7 @@ private:
         ok = false;
       } else {
         micro_.mapBits = std::stoi(block_.map->text);
+        micro_.mapWidth = block_.mapWidth;
       }
     }
     return ok;

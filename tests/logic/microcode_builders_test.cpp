@@ -69,6 +69,13 @@ TEST(MicrocodeBuilders, ImagesMatchTheScript) {
   const auto maps = BuildMicrocodeMaps(*useq.microcode, std::nullopt);
   ASSERT_EQ(maps.size(), 1u);
   EXPECT_EQ(maps[0], Expected("useq.map"));
+  // On a 4-bit map PROM the address goes in the low half, which is all of it here.
+  const TReadResult nibbles = ReadOk(Replaced(kSequencedCpu, "MAP 4", "MAP 4 WIDTH 4"), 5);
+  ASSERT_TRUE(nibbles.microcode);
+  std::vector<std::uint8_t> low = Expected("useq.map");
+  for (std::uint8_t& byte : low) byte &= 0x0F;
+  EXPECT_EQ(BuildMicrocodeMaps(*nibbles.microcode, std::nullopt),
+            std::vector<std::vector<std::uint8_t>>{low});
 
   // Without a blank value the erased words are not written.
   const TReadResult open = ReadDescription(kSequencedCpu, TChipShape{"T", 5, 8, std::nullopt}, {});
@@ -290,6 +297,8 @@ TEST(MicrocodeBuilders, FaultsNameTheirPlace) {
        "3:24: o valor 4 não cabe em F, de 2 bits"},
       {"ADDRESS S0 I0\nMICROCODE {\n  SIGNALS A = {P}\n  OPCODE I0\n  STEP S0\n}\n",
        "3:13: esperado o fim da linha, não '='"},
+      {Sequencer("  MAP 4 WIDTH 2"),
+       "8:15: a PROM de mapa tem palavras de 4 ou 8 bits: MAP 4 WIDTH 4, não '2'"},
       {Sequencer("  L: A, ZJ M"), "8:12: ZJ salta para um rótulo: ZJ NOME"},
       {Sequencer("  L: A\n  L: A"), "9:3: rótulo declarado duas vezes: L (linha 8)"},
       {Sequencer("  X 1: A"),
