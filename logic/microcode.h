@@ -82,6 +82,7 @@ struct TMicrocode {
   bool sequencer = false;
   std::size_t written = 0;           // words the text writes, from address 0
   std::vector<TMicroLabel> labels;   // in address order
+  int nextSignal = -1;               // NEXT's field: always shown, by its label where it has one
   int mapBits = 0;                   // opcode bits of the mapping PROM; 0: none
   int mapWidth = 8;                  // its chips' data bits: 8, or 4 (MAP n WIDTH 4)
   std::vector<std::uint32_t> map;    // its word for each opcode: a micro-address

@@ -32,7 +32,10 @@ std::vector<TMicroValue> Asserted(const TMicrocode& microcode, std::uint64_t wor
   for (std::size_t i = 0; i < microcode.signals.size(); ++i) {
     const TMicroSignal& signal = microcode.signals[i];
     const std::uint64_t value = (word >> signal.bit) & Mask(signal.width);
-    if (value != signal.rest) values.push_back({static_cast<int>(i), value});
+    // A sequencer's next address is never at rest.
+    if (value != signal.rest || static_cast<int>(i) == microcode.nextSignal) {
+      values.push_back({static_cast<int>(i), value});
+    }
   }
   return values;
 }
@@ -45,7 +48,19 @@ std::string AssertedText(const TMicrocode& microcode, std::uint64_t word) {
     if (signal.width == 1) continue;
     const auto named = std::find_if(signal.valueNames.begin(), signal.valueNames.end(),
                                     [&](const auto& name) { return name.second == value.value; });
-    text += "=" + (named != signal.valueNames.end() ? named->first : Hex(value.value, 1));
+    if (named != signal.valueNames.end()) {
+      text += "=" + named->first;
+      continue;
+    }
+    if (value.signal == microcode.nextSignal) {
+      const auto label = std::find_if(microcode.labels.begin(), microcode.labels.end(),
+                                      [&](const TMicroLabel& l) { return l.address == value.value; });
+      if (label != microcode.labels.end()) {
+        text += "=" + label->name;
+        continue;
+      }
+    }
+    text += "=" + Hex(value.value, 1);
   }
   return text.empty() ? "-" : text;
 }

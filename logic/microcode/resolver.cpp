@@ -374,6 +374,7 @@ private:
       out = found->second;
     };
     field(block_.next, "NEXT", next_);
+    micro_.nextSignal = next_;
     field(block_.jump, "JUMP", jump_);
     if (jump_ >= 0 && micro_.signals[static_cast<std::size_t>(jump_)].valueNames.empty()) {
       Fault(block_.jump->where, "JUMP lê os nomes dos valores de " + block_.jump->text +

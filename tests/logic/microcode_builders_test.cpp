@@ -205,6 +205,11 @@ TEST(MicrocodeBuilders, CellsOfTemplatesNamedValuesAndDefaults) {
   EXPECT_EQ(useq.microcode->labels[4].address, 9u);
   EXPECT_EQ(useq.microcode->written, 12u);
   EXPECT_EQ(useq.microcode->instructions[1].name, "FETCH+1");
+  // The next address is always shown, by its label where it has one.
+  const TMicrocode& sequenced = *useq.microcode;
+  EXPECT_EQ(AssertedText(sequenced, sequenced.words[sequenced.Cell(7, 0, 0)]), "JC=ZJMP UA=BEQ_TRUE");
+  EXPECT_EQ(AssertedText(sequenced, sequenced.words[sequenced.Cell(2, 0, 1)]), "MAI UA=3");
+  EXPECT_EQ(AssertedText(sequenced, sequenced.words[sequenced.Cell(10, 0, 1)]), "JC=JMP UA=FETCH");
 }
 
 // Which chip holds the high byte: SLICE /BYTE, SLICE BYTE HIGH FIRST, and
