@@ -226,10 +226,12 @@ TEST(MicrocodeBuilders, SliceOrder) {
   ASSERT_TRUE(chips.microcode);
   const TMicroImages images = BuildMicrocodeImages(*chips.microcode, std::nullopt);
   ASSERT_EQ(images.images.size(), 2u);
+  // Chip 0 holds the high byte (regs' BYTE = 0 half), chip 1 the low (its BYTE = 1 half).
+  const std::size_t byteLine = std::size_t{1} << 9;
   for (std::size_t a = 0; a < regs.size(); ++a) {
-    const bool byte = (a >> 9) & 1;
+    const bool byte = (a & byteLine) != 0;
     ASSERT_EQ(images.images[0][a], byte ? 0xFF : regs[a]) << a;
-    ASSERT_EQ(images.images[1][a], byte ? 0xFF : regs[a ^ (std::size_t{1} << 9) ^ 0]) << a;
+    ASSERT_EQ(images.images[1][a], byte ? 0xFF : regs[a | byteLine]) << a;
   }
 }
 
