@@ -206,8 +206,8 @@ TEST_F(CliTest, LogicKeepsTheLinesOutsideTheMicrocodeErased) {
   EXPECT_EQ(Hex(ReadAll(Path("regs.bin"))), Hex(Expected("regs")));
 }
 
-// docs/microcode.md runs as written: each CPU is the file its first line
-// names, its commands succeed, and the listing holds the lines the page shows.
+// docs/microcode.md runs as written: each CPU it shows is the file its first
+// line names, its commands succeed, and the listing holds the lines the page shows.
 TEST_F(CliTest, LogicRunsTheMicrocodePagesExamples) {
   const std::string page = ReadAll(PROMBIN_MICROCODE_DOC);
   std::vector<std::pair<std::string, std::string>> blocks; // kind, body
@@ -221,8 +221,9 @@ TEST_F(CliTest, LogicRunsTheMicrocodePagesExamples) {
   std::size_t commands = 0, shown = 0;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const auto& [kind, body] = blocks[b];
-    if (kind.empty() && body.rfind("; ", 0) == 0 && body.find(".txt:") != std::string::npos) {
-      WriteAll(Path(body.substr(2, body.find(':') - 2)), body);
+    if (kind.empty() && body.rfind("; docs/", 0) == 0) {
+      EXPECT_EQ(ReadAll(std::string(PROMBIN_SOURCE_DIR) + "/" + body.substr(2, body.find(':') - 2)),
+                body);
     } else if (kind == "sh") {
       std::istringstream lines(body);
       std::string command, listing;
@@ -230,7 +231,11 @@ TEST_F(CliTest, LogicRunsTheMicrocodePagesExamples) {
         ASSERT_EQ(command.rfind("prombin-cli ", 0), 0u) << command;
         std::istringstream words(command.substr(12));
         std::vector<std::string> args;
-        for (std::string word; words >> word;) args.push_back(word);
+        // The page's commands run from the repository's folder.
+        for (std::string word; words >> word;) {
+          args.push_back(word.rfind("docs/", 0) == 0 ? std::string(PROMBIN_SOURCE_DIR) + "/" + word
+                                                     : word);
+        }
         const TRun run = Run(args);
         EXPECT_EQ(run.code, 0) << command << "\n" << run.err;
         if (command.find("--listing") != std::string::npos) listing = ReadAll(Path(args.back()));
