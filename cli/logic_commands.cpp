@@ -332,9 +332,13 @@ int WriteMicrocode(const TLogicRequest& request, const logic::TMicrocode& micro)
     chips.push_back(std::move(packed));
   } else {
     for (std::size_t k = 0; k < images.images.size(); ++k) {
+      // With SLICE lines the one image holds every slice, each where its lines pick it.
       chips.push_back({std::move(images.images[k]),
-                       "chip " + std::to_string(k) + ": " +
-                           Bits(micro.SliceOfImage(k) * bits, bits, "da palavra")});
+                       micro.sliceByLine
+                           ? "os chips: " + Bits(0, static_cast<std::size_t>(micro.wordBits), "da palavra") +
+                                 ", a fatia pelas linhas de SLICE"
+                           : "chip " + std::to_string(k) + ": " +
+                                 Bits(micro.SliceOfImage(k) * bits, bits, "da palavra")});
     }
   }
   std::vector<TChipFile> maps;

@@ -192,6 +192,18 @@ TEST_F(CliTest, LogicWritesASequencersChipsAndMapTogetherOrInOneFile) {
                          "gravar NOME.0, NOME.1, ... e NOME.map (ou --concat)"),
             std::string::npos)
       << out.err;
+  // With a SLICE line the chips burn one image, B = 0 the high byte here, and the map beside it.
+  std::string sliced = kSequencedCpu;
+  sliced.replace(sliced.find("U3 Z\n"), 5, "U3 Z B\n");
+  sliced.replace(sliced.find("  FLAGS Z\n"), 10, "  FLAGS Z\n  SLICE B HIGH FIRST\n");
+  WriteAll(Path("sliced.txt"), sliced);
+  const TRun one = Run({"logic", "sliced.txt", "--fill", "FF", "-o", "sliced.bin"});
+  ASSERT_EQ(one.code, 0) << one.err;
+  EXPECT_EQ(Hex(ReadAll(Path("sliced.bin"))), Hex(Expected("useq.1") + Expected("useq.0")));
+  EXPECT_EQ(Hex(ReadAll(Path("sliced.map.bin"))), Hex(Expected("useq.map")));
+  EXPECT_EQ(one.out, "sliced.bin: os chips: bits 0–15 da palavra, a fatia pelas linhas de SLICE "
+                     "(64 bytes)\nsliced.map.bin: mapa 0: bits 0–3 do endereço (16 bytes)\n");
+
   const TRun bad = Run({"logic", "useq.txt", "--word", "middle", "-o", "x.bin"});
   EXPECT_EQ(bad.code, 2);
   EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
