@@ -133,6 +133,15 @@ TEST(LogicSources, ReadAsTheyAre) {
        {0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00},
        {"sem DATA, as saídas seguem os pinos: DATA Y",
         "sem ADDRESS, as entradas que as equações leem seguem os pinos: ADDRESS A B C"}},
+      // Y reads the output X on a second line: read again from Y, its '+' line
+      // is a continuation, not GALasm's signature line.
+      {"GALasm, an output read on a continuation line",
+       "GAL16V8\nT\nA B C D E F G H I GND\nNC NC NC NC NC NC X Y NC VCC\nX = A * B\nY = X\n  + C\n",
+       {"A", "B", "C"},
+       {"X", "Y"},
+       {0x00, 0x00, 0x00, 0x03, 0x02, 0x02, 0x02, 0x03},
+       {"sem DATA, as saídas seguem os pinos: DATA X Y",
+        "sem ADDRESS, as entradas que as equações leem seguem os pinos: ADDRESS A B C"}},
       // W = A & !B; Y = A & B; Z = A # B.
       {"sections, several statements a line", kSections,
        {"A", "B"},
@@ -211,8 +220,9 @@ TEST(LogicSources, FaultsWithTheirPlace) {
       {"GAL16V8\nSIG\nA B\n", 3, 4, "esperado o nome do pino 3 do GAL16V8, não o fim do texto"},
       {"Name X;\nPIN [2..3] = [A, B, C];\n", 2, 5, "2 pinos e 3 nomes"},
       {"Name X;\nPIN 2 = A; PIN 2 = B;\n", 2, 16, "pino 2 declarado duas vezes"},
-      {"Name X; PIN 2 = A; PIN 19 = Y;\n$include other.pld\nY = A;\n", 2, 1,
-       "diretiva não aceita: $include"},
+      // $include is read (idioms_test.cpp); the rest of CUPL's preprocessor is not.
+      {"Name X; PIN 2 = A; PIN 19 = Y;\n$ifdef other\nY = A;\n", 2, 1,
+       "diretiva não aceita: $ifdef"},
       {"Name X; PIN 2 = A; PIN [18..19] = [Z, Y];\nY = A\nY = !A; Z = A;\n", 3, 1,
        "esperado ';', não 'Y'"},
       {"$define X 1 + 2\nADDRESS A\nD0 = A\n", 1, 11, "o valor de $DEFINE precisa ser um nome ou um número"},
