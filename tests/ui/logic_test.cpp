@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTextBlock>
 #include <QTabWidget>
 #include <QUndoStack>
@@ -918,6 +920,31 @@ TEST_F(LogicTest, TheReadersNotesAreListedApartFromTheFaults) {
   EXPECT_EQ(notes->count(), 1);
   Write(window, "ADDRESS A0 A1\nD0 = A0\n");
   EXPECT_FALSE(notes->isVisible());
+}
+
+TEST_F(LogicTest, LongFaultsAndNotesWrapAtTheListsWidth) {
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  // The description's side of the split narrower than its rows, as a user may drag it.
+  auto* split = window->findChild<QSplitter*>();
+  ASSERT_TRUE(split);
+  split->setSizes({220, split->width() - 220});
+  Write(window, "ADDRESS A0 A1 sel\nFIELD f = [sel, A1]\nD0 = f:2 * XYZ\n");
+  for (const char* listName : {"Falhas", "Notas"}) {
+    auto* list = window->findChild<QListWidget*>(QString::fromLatin1(listName));
+    ASSERT_TRUE(list && list->isVisible()) << listName;
+    ASSERT_EQ(list->count(), 1) << listName;
+    QApplication::processEvents();
+    const QString text = list->item(0)->text();
+    const QRect rect = list->visualItemRect(list->item(0));
+    const int room = list->viewport()->width();
+    EXPECT_GT(list->fontMetrics().horizontalAdvance(text), room) << listName << text.toStdString();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << listName;
+    EXPECT_LE(rect.right(), room) << listName;
+    const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, rect.width(), 10000),
+                                                          Qt::TextWordWrap, text);
+    EXPECT_GE(rect.height(), needed.height()) << listName << ": " << text.toStdString();
+  }
 }
 
 } // namespace
