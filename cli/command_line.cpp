@@ -98,6 +98,12 @@ std::optional<std::uint32_t> AddressFromText(std::string_view text) {
 std::string DeviceFrom(const std::string& text, const catalogue::TDevice*& device) {
   device = catalogue::FindDevice(text).device;
   if (device != nullptr) return "";
+  if (const catalogue::TPldMatch pld = catalogue::FindPld(text)) {
+    return std::string(pld.name) + " é uma PAL/GAL (" + std::to_string(pld.pld->pins) +
+           " pinos, " + std::to_string(pld.pld->fuses) +
+           " fusíveis): grava-se nela um mapa de fusíveis JEDEC (.jed), não uma imagem "
+           "(veja devices --pld)";
+  }
   std::string error = "peça desconhecida: " + text;
   const std::vector<std::string_view> closest = catalogue::ClosestNames(text);
   if (closest.empty()) return error + "; a lista: prombin-cli devices";

@@ -162,6 +162,29 @@ TEST_F(CliTest, DevicesListsEveryPartOrThoseWithTheText) {
       << none.err;
 }
 
+TEST_F(CliTest, DevicesPldListsPalsAndGalsThatDeviceRefuses) {
+  const TRun all = Run({"devices", "--pld"});
+  ASSERT_EQ(all.code, 0) << all.err;
+  EXPECT_EQ(Lines(all.out).size(), 13u) << all.out;
+  const TRun gal = Run({"devices", "--pld", "atf16"});
+  ASSERT_EQ(gal.code, 0) << gal.err;
+  EXPECT_EQ(Lines(gal.out).size(), 1u) << gal.out;
+  EXPECT_TRUE(gal.out.starts_with("GAL16V8      20 pinos 10 entradas 8 saídas  2194 fusíveis  também "))
+      << gal.out;
+  EXPECT_TRUE(Has(Run({"devices", "--pld", "20R4"}).out, "PAL20R4      24 pinos ? entradas  ? saídas "));
+  // A PLD's name is none of the memories'; a PLD has no image to pad.
+  const TRun memory = Run({"devices", "gal16v8"});
+  EXPECT_EQ(memory.code, 1);
+  EXPECT_TRUE(Has(memory.err, "há PAL ou GAL com ele: prombin-cli devices --pld gal16v8"))
+      << memory.err;
+  const TRun device = Run({"build", "--device", "GAL16V8D-15LP", "-o", "x.bin"}, "1A2B3C4D\n");
+  EXPECT_EQ(device.code, 2);
+  EXPECT_TRUE(Has(device.err, "prombin-cli: GAL16V8D é uma PAL/GAL (20 pinos, 2194 fusíveis)"))
+      << device.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
+  EXPECT_EQ(Run({"devices", "--pld", "82S129"}).code, 1);
+}
+
 struct VerifyCase {
   const char* name;
   std::string readBack;
