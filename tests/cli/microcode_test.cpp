@@ -1,6 +1,6 @@
 // prombin-cli logic of a description with a MICROCODE block: a word wider than
 // the chip written as split writes chips (all or none), one image for chips a
-// SLICE line picks, the listing, and the README's example as it says.
+// SLICE line picks, the listing, and the language page's example as it says.
 
 #include "tests/cli/clitest.h"
 
@@ -114,9 +114,9 @@ TEST_F(CliTest, LogicFaultsOfAMicrocodeNameTheirPlace) {
   EXPECT_FALSE(std::filesystem::exists(Path("cpu.0.bin")));
 }
 
-// The README's example reads as it says: its listing holds the lines it shows.
+// The language page's example reads as it says: its listing holds the lines it shows.
 TEST_F(CliTest, LogicListsTheReadmesMicrocode) {
-  const std::string readme = ReadAll(PROMBIN_README);
+  const std::string readme = ReadAll(PROMBIN_LANGUAGE_DOC);
   const std::size_t start = readme.find("; the control ROMs of a small 8-bit CPU");
   ASSERT_NE(start, std::string::npos);
   WriteAll(Path("cpu.txt"), readme.substr(start, readme.find("```", start) - start));

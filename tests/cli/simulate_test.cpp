@@ -12,7 +12,7 @@ namespace {
 
 using namespace prombin::test;
 
-// The README's chip selects: an 82S123 (32 x 8, blank 00) whose A0..A4 see A11..A15.
+// The language page's chip selects: an 82S123 (32 x 8, blank 00) whose A0..A4 see A11..A15.
 const char* const kSelects =
     "CHIP 82S123\n"
     "ADDRESS A11 A12 A13 A14 A15\n"
