@@ -23,7 +23,6 @@
 #endif
 
 #include <cstring>
-#include <iterator>
 
 namespace {
 
