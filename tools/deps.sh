@@ -11,7 +11,8 @@ prombin_run_packages=(
 )
 
 # What the tests, benchmarks, fuzzers, package checks and the Windows build add.
-# mame-tools: MAME's jedutil reads the fuse maps prombin writes.
+# mame-tools: MAME's jedutil reads the fuse maps prombin writes; python3 runs
+# the fuse-map checks.
 prombin_packages=(
   "${prombin_run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -19,7 +20,7 @@ prombin_packages=(
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file
   lintian shared-mime-info xdg-utils libfile-mimeinfo-perl man-db groff-base bash-completion
-  srecord mame-tools
+  srecord mame-tools python3
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev qt6-base-dev-tools
   wine64 nsis x11-utils xz-utils bison flex
 )
