@@ -102,8 +102,8 @@ std::string DeviceFrom(const std::string& text, const catalogue::TDevice*& devic
   if (const catalogue::TPldMatch pld = catalogue::FindPld(text)) {
     return std::string(pld.name) + " é uma PAL/GAL (" + std::to_string(pld.pld->pins) +
            " pinos, " + std::to_string(pld.pld->fuses) +
-           " fusíveis): grava-se nela um mapa de fusíveis JEDEC (.jed), não uma imagem "
-           "(veja devices --pld)";
+           " fusíveis): grava-se nela um mapa de fusíveis JEDEC (.jed), não uma imagem; "
+           "prombin-cli jed escreve o de um GAL (veja devices --pld)";
   }
   std::string error = "peça desconhecida: " + text;
   const std::vector<std::string_view> closest = catalogue::ClosestNames(text);

@@ -181,6 +181,7 @@ TEST_F(CliTest, DevicesPldListsPalsAndGalsThatDeviceRefuses) {
   EXPECT_EQ(device.code, 2);
   EXPECT_TRUE(Has(device.err, "prombin-cli: GAL16V8D é uma PAL/GAL (20 pinos, 2194 fusíveis)"))
       << device.err;
+  EXPECT_TRUE(Has(device.err, "prombin-cli jed escreve o de um GAL")) << device.err;
   EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
   EXPECT_EQ(Run({"devices", "--pld", "82S129"}).code, 1);
 }
