@@ -67,7 +67,7 @@ void ComplainFaults(const std::string& file, const std::vector<logic::TFault>& f
                     std::size_t count) {
   for (std::size_t i = 0; i < faults.size() && i < kShownFaults; ++i) {
     const logic::TFault& fault = faults[i];
-    std::string where = file;
+    std::string where = fault.file.empty() ? file : fault.file;
     if (fault.line != 0) where += ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
     Complain(where + ": " + fault.message);
   }
@@ -158,8 +158,9 @@ int RunSimulate(const TSimulateRequest& request) {
   } else if (!ReadInput(request.description, bytes)) {
     return ecFaultyInput;
   }
-  const logic::TReadResult read =
-      logic::ReadLogic(map ? std::string_view(mapSource) : Text(bytes), device, &LookUpPart);
+  const logic::TIncludes includes = map ? logic::TIncludes{} : IncludesOf(request.description);
+  const logic::TReadResult read = logic::ReadLogic(map ? std::string_view(mapSource) : Text(bytes),
+                                                   device, &LookUpPart, &includes);
   // Notes are no faults: said, and the vectors run all the same.
   for (const logic::TFault& note : read.notes) {
     if (map) break; // the notes of a source made here say nothing of the user's file
