@@ -99,14 +99,9 @@ std::string Faults(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " falha" : " falhas");
 }
 
-
-std::string Where(const std::string& file, const logic::TFault& fault) {
-  std::string where = file;
-  if (fault.line != 0) where += ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
-  return where + ": " + fault.message;
+void ComplainAt(const std::string& file, const logic::TFault& fault) {
+  cli::ComplainAt(file, fault.line, fault.column, fault.message);
 }
-
-std::string Text(const TBinImage& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The shape of --device's part; false after the complaint when it has none.
 bool DeviceShape(const catalogue::TDevice* part, std::optional<logic::TChipShape>& device) {
@@ -120,11 +115,11 @@ bool DeviceShape(const catalogue::TDevice* part, std::optional<logic::TChipShape
 
 // The ADDRESS, DATA and FIELD names of a side file; false after the complaint.
 bool ReadSideNames(const std::string& file, logic::TNames& names) {
-  TBinImage bytes;
-  if (!ReadInput(file, bytes)) return false;
-  logic::TNamesResult read = logic::ReadNames(Text(bytes));
+  std::string text;
+  if (!ReadTextInput(file, text)) return false;
+  logic::TNamesResult read = logic::ReadNames(text);
   if (!read.ok) {
-    Complain(Where(file, read.fault));
+    ComplainAt(file, read.fault);
     return false;
   }
   names = std::move(read.names);
@@ -136,9 +131,8 @@ bool ReadSideNames(const std::string& file, logic::TNames& names) {
 // and the exit code is returned instead.
 int ReadLogicInput(const std::string& input, const std::optional<logic::TChipShape>& device,
                    const logic::TNames* names, logic::TReadResult& read) {
-  TBinImage bytes;
-  if (!ReadInput(input, bytes)) return ecFaultyInput;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string text;
+  if (!ReadTextInput(input, text)) return ecFaultyInput;
   // A PLA names its columns itself (.ilb, .ob), in the order that makes them lines.
   if (names != nullptr && logic::LooksLikePla(text)) {
     Complain(input + ": um PLA dá os nomes das linhas em .ilb e .ob; --names vale para "
@@ -148,11 +142,11 @@ int ReadLogicInput(const std::string& input, const std::optional<logic::TChipSha
   read = names != nullptr ? logic::ReadDescription(text, device, &LookUpPart, names)
                           : logic::ReadLogic(text, device, &LookUpPart);
   for (const logic::TFault& note : read.notes) {
-    Complain(Where(input, {note.line, note.column, "nota: " + note.message}));
+    ComplainAt(input, {note.line, note.column, "nota: " + note.message});
   }
   if (read.ok) return ecWritten;
   for (std::size_t i = 0; i < read.faults.size() && i < kShownFaults; ++i) {
-    Complain(Where(input, read.faults[i]));
+    ComplainAt(input, read.faults[i]);
   }
   if (read.faultCount > kShownFaults) {
     Complain("e mais " + Faults(read.faultCount - kShownFaults));
@@ -297,11 +291,11 @@ struct TEquationsSource {
 // The ADDRESS, DATA and FIELD lines of --names; false after the complaint.
 bool ReadGivenNames(const std::string& file, logic::TNames& given) {
   if (file.empty()) return true;
-  TBinImage bytes;
-  if (!ReadInput(file, bytes)) return false;
-  const logic::TNamesResult names = logic::ReadNames(Text(bytes));
+  std::string text;
+  if (!ReadTextInput(file, text)) return false;
+  const logic::TNamesResult names = logic::ReadNames(text);
   if (!names.ok) {
-    Complain(Where(file, names.fault));
+    ComplainAt(file, names.fault);
     return false;
   }
   given = names.names;

@@ -65,15 +65,9 @@ void ComplainFaults(const std::string& file, const std::vector<logic::TFault>& f
                     std::size_t count) {
   for (std::size_t i = 0; i < faults.size() && i < kShownFaults; ++i) {
     const logic::TFault& fault = faults[i];
-    std::string where = file;
-    if (fault.line != 0) where += ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
-    Complain(where + ": " + fault.message);
+    ComplainAt(file, fault.line, fault.column, fault.message);
   }
   if (count > kShownFaults) Complain("e mais " + Count(count - kShownFaults, "falha", "falhas"));
-}
-
-std::string_view Text(const TBinImage& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 bool Print(const std::string& text) {
@@ -141,9 +135,9 @@ int RunSimulate(const TSimulateRequest& request) {
       return ecUsage;
     }
   }
-  TBinImage bytes;
-  if (!ReadInput(request.description, bytes)) return ecFaultyInput;
-  const logic::TReadResult read = logic::ReadLogic(Text(bytes), device, &LookUpPart);
+  std::string text;
+  if (!ReadTextInput(request.description, text)) return ecFaultyInput;
+  const logic::TReadResult read = logic::ReadLogic(text, device, &LookUpPart);
   // Notes are no faults: said, and the vectors run all the same.
   for (const logic::TFault& note : read.notes) {
     ComplainFaults(request.description, {{note.line, note.column, "nota: " + note.message}}, 1);
@@ -156,8 +150,8 @@ int RunSimulate(const TSimulateRequest& request) {
   std::uint8_t openBits = 0;
   if (const int code = ImageFor(request, read.logic, image, openBits); code != ecWritten) return code;
 
-  if (!ReadInput(request.vectors, bytes)) return ecFaultyInput;
-  const logic::TVectorsResult vectors = logic::ReadVectors(Text(bytes));
+  if (!ReadTextInput(request.vectors, text)) return ecFaultyInput;
+  const logic::TVectorsResult vectors = logic::ReadVectors(text);
   if (!vectors.ok) {
     ComplainFaults(request.vectors, vectors.faults, vectors.faultCount);
     return ecFaultyInput;

@@ -181,6 +181,11 @@ int RunBuild(const TBuildRequest& request) {
   if (RefuseTerminal(request.output)) return ecUsage;
   TBinImage image;
   if (const int code = MakeImage(request.image, image); code != ecWritten) return code;
+  if (image.empty()) {
+    Complain(std::string(request.image.inputs.size() > 1 ? "as entradas não têm" : "a entrada não tem") +
+             " nenhum valor e uma imagem de 0 bytes não serve a nenhum chip; nada foi escrito");
+    return ecFaultyInput;
+  }
   return WriteImage(request, std::move(image));
 }
 
