@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kLogicRules =
     "A descrição dá cada bit de dados como expressão das linhas de endereço:\n"
-    "  CHIP 74S474                      ; opcional: a peça, como --device a aceita\n"
+    "  CHIP 74S472                      ; opcional: a peça, como --device a aceita\n"
     "  ADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8\n"
     "  DATA nCS0 nCS1 RD WR D4 D5 D6 D7\n"
     "  FIELD port = [A7..A0]\n"
@@ -52,7 +52,7 @@ constexpr const char* kLogicRules =
     "Uma palavra mais larga que o chip vai para vários: -o NOME grava NOME.0, NOME.1...\n"
     "(todos ou nenhum); com SLICE todos os chips gravam a mesma imagem. --listing\n"
     "escreve em -o, em vez das imagens, cada opcode, passo e flags com seus sinais.\n"
-    "Erros: ARQUIVO:LINHA:COLUNA: motivo, e nada é escrito.\n"
+    "Erros: ARQUIVO:LINHA:COLUNA: motivo, e nada é escrito. Linhas de até 4096 caracteres.\n"
     "Com -f ihex sai Intel HEX, com -f srec Motorola S-record (registros de 16 bytes,\n"
     "linhas com CR LF), a partir do endereço de --offset. Com -o - a saída vai para a\n"
     "saída padrão, que não pode ser um terminal.\n";
@@ -62,7 +62,8 @@ constexpr const char* kEquationsRules =
     "imagem: CHIP (com --device), ADDRESS, DATA e uma equação por bit de dados, com\n"
     "o menor número de termos (depois de literais) que o prombin-cli encontra, na\n"
     "polaridade com menos termos: /NOME = ... quando o lado 0 é menor. Cada equação\n"
-    "termina com ; mínimo (provado) ou ; heurístico.\n"
+    "termina com ; mínimo (provado) ou ; heurístico (com --style cupl, /* mínimo */ ou\n"
+    "/* heurístico */, pois no CUPL o ; termina a equação).\n"
     "O tamanho da imagem é uma potência de 2 até 1 MiB, ou o da peça de --device.\n"
     "Uma entrada .pld, .eqn ou .pla (ou com --from logic) é lida como logic a lê: as\n"
     "palavras que a descrição deixa em aberto (os don't-cares de um PLA .type fd) podem\n"
@@ -514,7 +515,7 @@ void AddEquationsCommand(TCommandSet& commands) {
                         "eqn: uma descrição que logic lê; pla: o PLA do espresso (padrão: eqn)")
       ->type_name("eqn|pla");
   equations->add_option("--style", options->style,
-                        "palasm: / * +; cupl: ! & # e ; no fim (padrão: palasm)")
+                        "palasm: / * +; cupl: ! & #, ; no fim e /* */ (padrão: palasm)")
       ->type_name("palasm|cupl");
   equations->footer(std::string(kEquationsRules) + kInputFormats + "\n" + kExitCodes);
 }

@@ -36,14 +36,19 @@ constexpr const char* kSimulateRules =
     "Cada vetor que falha sai na saída padrão, uma linha por sinal, e depois a conta:\n"
     "  contador.si:12: vetor 5: TOPO esperado H, obtido L\n"
     "  7 vetores, 1 falha\n"
-    "Erros nos arquivos: ARQUIVO:LINHA:COLUNA: motivo.\n";
+    "Erros nos arquivos: ARQUIVO:LINHA:COLUNA: motivo. Linhas de até 4096 caracteres.\n";
+
+// --image is recognised by its content only.
+constexpr const char* kImageFormats =
+    "A imagem de --image: Intel HEX (linhas ':'), S-record (linhas S0-S9) e binário são\n"
+    "reconhecidos pelo conteúdo.\n";
 
 constexpr const char* kSimulateExitCodes =
     "Códigos de saída:\n"
     "  0  todos os vetores passam\n"
     "  1  arquivo com erro (na descrição, nos vetores ou na imagem)\n"
     "  2  uso incorreto da linha de comando (também: peça desconhecida)\n"
-    "  4  não foi possível escrever a saída\n"
+    "  4  não foi possível escrever na saída padrão\n"
     "  5  algum vetor falhou\n";
 
 struct TSimulateRequest {
@@ -211,7 +216,7 @@ void AddSimulateCommand(TCommandSet& commands) {
   simulate->add_option("--device", options->device,
                        "A peça (veja devices): prevalece sobre a linha CHIP da descrição")
       ->type_name("CHIP");
-  simulate->footer(std::string(kSimulateRules) + kInputFormats + "\n" + kSimulateExitCodes);
+  simulate->footer(std::string(kSimulateRules) + kImageFormats + "\n" + kSimulateExitCodes);
 }
 
 } // namespace prombin::cli
