@@ -40,6 +40,9 @@ TEST_F(CliTest, AnEmptyImageIsRefusedAndNothingWritten) {
       {{"build", "-f", "ihex", "-o", "out.hex", "none.txt", "empty.bin"}, {"out.hex"},
        "prombin-cli: as entradas não têm nenhum valor e uma imagem de 0 bytes não serve a nenhum "
        "chip; nada foi escrito\n"},
+      {{"verify", "--against", "empty.bin", "none.txt"}, {},
+       "prombin-cli: a entrada não tem nenhum valor e uma imagem de 0 bytes não serve a nenhum "
+       "chip; nada a comparar\n"},
       {{"convert", "end.hex", "-f", "bin", "-o", "out.bin"}, {"out.bin"},
        "prombin-cli: end.hex: não tem nenhum registro de dados (Intel HEX), uma imagem de 0 bytes "
        "que não serve a nenhum chip; nada foi escrito\n"},
