@@ -68,8 +68,8 @@ bool TakeInput(const std::string& name, TInputFile& file, TBinImage& image,
       Complain(name + ": erro de leitura: " + ErrorText(file.Error()));
       return false;
     }
-    // Read a piece at a time, a UTF-16 file is not decoded: one complaint, not
-    // a fault on every line.
+    // Values are read a piece at a time, so a UTF-16 file is not decoded here:
+    // one complaint, not a fault on every line.
     if (total == 0 && image.size() - fresh >= 2 &&
         (std::memcmp(image.data() + fresh, "\xFF\xFE", 2) == 0 ||
          std::memcmp(image.data() + fresh, "\xFE\xFF", 2) == 0)) {
