@@ -18,6 +18,8 @@ How a page writes its examples (in README.md and docs/*.md):
     ```sh block (`bash tools/run.sh`, `# ...` lines) are not run.
   - `<!-- file: NAME -->` on the line before a fenced block makes that block
     the file NAME, for the page's examples.
+  - Nothing runs through a shell: no pipes, no redirections; a file's name
+    is a plain name in the example's folder.
   - A file an example names and the page does not give comes from
     tests/cli/examples/ (a .BIN to split, dumps to merge); files named after
     -o (and nowhere else on the line) are outputs and never come from there.
@@ -43,6 +45,8 @@ import tempfile
 FENCE = re.compile(r"^(\s*)```(\S*)\s*$")
 FILE_MARK = re.compile(r"^<!--\s*file:\s*(\S+)\s*-->\s*$")
 EXIT_MARK = re.compile(r"#\s*exit\s+(\d+)\s*$")
+# A page names files in the example's own folder, never a path elsewhere.
+PLAIN_NAME = re.compile(r"^[A-Za-z0-9_][A-Za-z0-9._-]*$")
 
 
 class Failures:
@@ -107,7 +111,7 @@ def outputs_of(args):
 def bring_fixtures(folder, args, fixtures):
     outputs = outputs_of(args)
     for word in args:
-        if word in outputs or os.path.exists(os.path.join(folder, word)):
+        if not PLAIN_NAME.match(word) or word in outputs or os.path.exists(os.path.join(folder, word)):
             continue
         source = os.path.join(fixtures, word)
         if os.path.isfile(source):
@@ -122,6 +126,8 @@ def run(cli, folder, args, fixtures):
 
 
 def write_file(folder, name, lines):
+    if not PLAIN_NAME.match(name):
+        raise ValueError(f"a page's file is a plain name, not {name!r}")
     with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as out:
         out.write("\n".join(lines) + "\n")
 
@@ -133,13 +139,20 @@ def fresh_copy(files, scratch):
     return folder
 
 
+def wrong_exit(line, got, code, out):
+    hint = ""
+    if got == 2 and "[" in line:
+        hint = "(a synopsis goes in a ```text block, which is not run)\n"
+    return f"`{line.strip()}` exits {got}, not {code}:\n{out}{hint}"
+
+
 def check_alone(cli, where, line, files, scratch, fixtures, failures):
     args, code = command_of(line)
     folder = fresh_copy(files, scratch)
     got, out = run(cli, folder, args, fixtures)
     failures.runs += 1
     if got != code:
-        failures.add(where, f"`{line.strip()}` exits {got}, not {code}:\n{out}")
+        failures.add(where, wrong_exit(line, got, code, out))
 
 
 def check_page(cli, path, scratch, fixtures, failures):
@@ -172,7 +185,9 @@ def check_page(cli, path, scratch, fixtures, failures):
             while said and not said[-1].strip():
                 said.pop()
             words = shlex.split(line[2:], comments=True)
-            if words[:1] == ["cat"] and len(words) == 2:
+            if words[:1] == ["cat"] and len(words) == 2 and not PLAIN_NAME.match(words[1]):
+                failures.add(where, f"`cat` shows a plain name's file, not {words[1]}")
+            elif words[:1] == ["cat"] and len(words) == 2:
                 files[words[1]] = said
                 target = os.path.join(session, words[1])
                 if os.path.exists(target):
@@ -187,7 +202,7 @@ def check_page(cli, path, scratch, fixtures, failures):
                 failures.runs += 1
                 expected = "\n".join(said) + ("\n" if said else "")
                 if got != code:
-                    failures.add(where, f"`{line[2:]}` exits {got}, not {code}:\n{out}")
+                    failures.add(where, wrong_exit(line[2:], got, code, out))
                 elif out != expected:
                     failures.add(where, f"`{line[2:]}` prints\n{out}instead of\n{expected}")
             else:
