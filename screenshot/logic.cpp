@@ -10,7 +10,7 @@
 #include "ui/list/listworkbench.h"
 #include "ui/logic/logiceditor.h"
 #include "ui/logic/logicwindow.h"
-#include "ui/logic/truthtable.h"
+#include "ui/logic/truth/truthtable.h"
 
 #include <QApplication>
 #include <QImage>

@@ -9,8 +9,8 @@
 #include "ui/list/listworkbench.h"
 #include "ui/logic/logiceditor.h"
 #include "ui/logic/logicwindow.h"
-#include "ui/logic/statespanel.h"
-#include "ui/logic/steppingpanel.h"
+#include "ui/logic/states/statespanel.h"
+#include "ui/logic/vectors/steppingpanel.h"
 
 #include <QApplication>
 #include <QImage>

@@ -13,10 +13,10 @@
 #include "ui/logic/logiccheck.h"
 #include "ui/logic/logiceditor.h"
 #include "ui/logic/logicwindow.h"
-#include "ui/logic/steppingpanel.h"
-#include "ui/logic/vectorspanel.h"
-#include "ui/logic/timingdiagram.h"
-#include "ui/logic/truthtable.h"
+#include "ui/logic/truth/truthtable.h"
+#include "ui/logic/vectors/steppingpanel.h"
+#include "ui/logic/vectors/timingdiagram.h"
+#include "ui/logic/vectors/vectorspanel.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -7,9 +7,9 @@
 #include "ui/Unit1.h"
 #include "ui/dialogs.h"
 #include "ui/list/listworkbench.h"
-#include "ui/logic/statediagram.h"
-#include "ui/logic/statelayout.h"
-#include "ui/logic/statespanel.h"
+#include "ui/logic/states/statediagram.h"
+#include "ui/logic/states/statelayout.h"
+#include "ui/logic/states/statespanel.h"
 
 #include <QCoreApplication>
 #include <QImage>

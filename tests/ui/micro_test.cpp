@@ -8,10 +8,10 @@
 #include "tests/logic/microcode/cpu.h"
 
 #include "ui/list/listworkbench.h"
-#include "ui/logic/microgrid.h"
 #include "ui/logic/logiceditor.h"
 #include "ui/logic/logicwindow.h"
-#include "ui/logic/micropanel.h"
+#include "ui/logic/microcode/microgrid.h"
+#include "ui/logic/microcode/micropanel.h"
 
 #include <QComboBox>
 #include <QTabWidget>

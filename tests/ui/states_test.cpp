@@ -8,8 +8,8 @@
 
 #include "logic/logic.h"
 #include "ui/list/listworkbench.h"
-#include "ui/logic/statediagram.h"
-#include "ui/logic/statespanel.h"
+#include "ui/logic/states/statediagram.h"
+#include "ui/logic/states/statespanel.h"
 
 #include <QImage>
 #include <QPushButton>

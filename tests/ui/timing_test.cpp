@@ -4,7 +4,7 @@
 
 #include "helpers.h"
 
-#include "ui/logic/timingdiagram.h"
+#include "ui/logic/vectors/timingdiagram.h"
 
 #include <QScrollBar>
 

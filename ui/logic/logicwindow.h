@@ -2,7 +2,7 @@
 
 // "Lógica": a window of its own beside the main one (Ctrl+L there) for the
 // logic a small PROM holds. A frame around its panels: the description on
-// the left (ui/logic/descriptionpanel.h: the editor, read as one types, its
+// the left (ui/logic/description/descriptionpanel.h: the editor, read as one types, its
 // faults and notes), tabs on the right, each a class of its own with its key
 // (Ctrl+1 the truth table of the list's image, Ctrl+2 test vectors run as a
 // timing diagram, Ctrl+3 the board stepped by hand, Ctrl+4 the state diagram,
