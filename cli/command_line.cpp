@@ -18,7 +18,8 @@ const char* const kExitCodes =
     "     desconhecido sem --fill)\n"
     "  3  o arquivo de saída já existe (não foi alterado)\n"
     "  4  não foi possível escrever a saída\n"
-    "  5  verify: a imagem e o arquivo lido diferem; simulate: algum vetor falhou\n";
+    "  5  verify: a imagem e o arquivo lido diferem; simulate: algum vetor falhou\n"
+    "  6  jed: o projeto não cabe no GAL (o motivo dá os números; nada foi escrito)\n";
 
 const char* const kInputFormats =
     "Intel HEX (linhas ':'), S-record (linhas S0-S9) e binário são reconhecidos pelo\n"

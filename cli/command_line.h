@@ -48,6 +48,7 @@ void AddMergeCommand(TCommandSet& commands);     // pair_commands.cpp
 void AddLogicCommand(TCommandSet& commands);     // logic_commands.cpp
 void AddEquationsCommand(TCommandSet& commands); // logic_commands.cpp
 void AddSimulateCommand(TCommandSet& commands);  // simulate_command.cpp
+void AddJedCommand(TCommandSet& commands);       // jed_command.cpp
 
 // Help texts more than one command prints.
 extern const char* const kExitCodes;

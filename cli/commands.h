@@ -26,6 +26,7 @@ enum TExitCode : int {
   ecOutputExists = 3,
   ecNotWritten = 4,
   ecDiffers = 5,
+  ecDoesNotFit = 6,
 };
 
 // The image build and verify make from value files.

@@ -2,6 +2,7 @@
 // turned into another format.
 
 #include "cli/command_line.h"
+#include "cli/fusemap_commands.h"
 
 #include "core/hexdigit.h"
 #include "facts/imagefacts.h"
@@ -58,12 +59,16 @@ int RunDump(TTargetDevice target, const TImageInput& input) {
   return ecWritten;
 }
 
-int RunInfo(const std::vector<TImageInput>& inputs) {
+int RunInfo(const std::vector<TImageInput>& inputs, const std::string& part) {
   const std::vector<TImageInput> names =
       inputs.empty() ? std::vector<TImageInput>{{"-", {}, {}, {}}} : inputs;
   int code = ecWritten;
   TBinImage bytes;
   for (const TImageInput& input : names) {
+    if (!input.from && JedecName(input.name)) { // --from reads a .jed as the image it says
+      if (const int jed = RunJedecInfo(input.name, part); jed != ecWritten) code = jed;
+      continue;
+    }
     std::uint32_t start = 0;
     formats::TFormat format{};
     if (!ReadImageInput(input, bytes, start, format)) {
@@ -128,6 +133,7 @@ struct TDumpCommand {
 
 struct TInfoCommand {
   std::vector<std::string> files;
+  std::string part; // a .jed's part
   std::string from;
 
   int Run() const {
@@ -135,7 +141,10 @@ struct TInfoCommand {
     if (std::string error = FormatFrom(from, format); !error.empty()) return UsageFailure(error);
     std::vector<TImageInput> inputs;
     for (const std::string& name : files) inputs.push_back({name, format, {}, {}});
-    return RunInfo(inputs);
+    if (!part.empty() && (format || std::none_of(files.begin(), files.end(), JedecName))) {
+      return UsageFailure("--part vale para um mapa .jed, e nenhum ARQUIVO é um");
+    }
+    return RunInfo(inputs, part);
   }
 };
 
@@ -191,6 +200,7 @@ void AddInfoCommand(TCommandSet& commands) {
   info->add_option("ARQUIVO", options->files, "Os arquivos; nenhum ou - lê a entrada padrão")
       ->type_name("");
   AddFrom(info, options->from);
+  AddPartOption(info, options->part);
   info->footer(std::string(kInputFormats) +
                "De um HEX ou S-record, os números são da imagem (do menor ao maior "
                "endereço), não do texto.\n\n" + kExitCodes);

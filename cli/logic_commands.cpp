@@ -2,6 +2,7 @@
 // of an image, a description or a PLA, free where words are don't-cares.
 
 #include "cli/command_line.h"
+#include "cli/fusemap_commands.h"
 
 #include "cli/parts.h"
 #include "cli/sysio.h"
@@ -379,6 +380,7 @@ int RunEquations(const TEquationsRequest& request) {
 }
 
 struct TLogicCommand {
+  std::string part; // a .jed's part
   std::string device;
   std::string fill;
   TBuildTexts outputTexts;
@@ -395,6 +397,13 @@ struct TLogicCommand {
     if (error.empty() && request.input == "-" && request.names == "-") {
       error = "a descrição e --names não podem vir ambas da entrada padrão";
     }
+    if (error.empty() && JedecName(request.input)) {
+      if (request.device != nullptr || request.fill || request.listing) {
+        return UsageFailure("--device, --fill e --listing não valem para um mapa .jed (a peça é --part)");
+      }
+      return RunJedecLogic(request.input, part, request.names, request.build);
+    }
+    if (error.empty() && !part.empty()) error = "--part vale para um mapa .jed; a peça de uma PROM é --device";
     return error.empty() ? RunLogic(request) : UsageFailure(error);
   }
 };
@@ -428,6 +437,7 @@ bool LogicName(const std::string& name) {
 }
 
 struct TEquationsCommand {
+  std::string part; // a .jed's part
   std::string device;
   std::string from;
   std::string dontCare;
@@ -436,6 +446,14 @@ struct TEquationsCommand {
   TEquationsRequest request;
 
   int Run() {
+    // --from reads a .jed as what it names.
+    if (from.empty() && JedecName(request.input.name)) {
+      if (!device.empty() || !dontCare.empty() || format != "eqn") {
+        return UsageFailure("--device, --dont-care e -f não valem para um mapa .jed (a peça é --part)");
+      }
+      return RunJedecEquations(request.input.name, part, style, request.names);
+    }
+    if (!part.empty()) return UsageFailure("--part vale para um mapa .jed; a peça de uma PROM é --device");
     std::string error;
     if (from == "logic") request.logicText = true;
     else error = FormatFrom(from, request.input.from);
@@ -482,6 +500,7 @@ void AddLogicCommand(TCommandSet& commands) {
                     "do ARQUIVO")
       ->type_name("ARQUIVO");
   AddOutputOptions(logic, options->outputTexts, options->request.build);
+  AddPartOption(logic, options->part);
   logic->add_flag("--listing", options->request.listing,
                   "Escreve em -o a listagem do bloco MICROCODE (opcode, passo, flags, sinais) "
                   "em vez das imagens");
@@ -517,6 +536,7 @@ void AddEquationsCommand(TCommandSet& commands) {
   equations->add_option("--style", options->style,
                         "palasm: / * +; cupl: ! & #, ; no fim e /* */ (padrão: palasm)")
       ->type_name("palasm|cupl");
+  AddPartOption(equations, options->part);
   equations->footer(std::string(kEquationsRules) + kInputFormats + "\n" + kExitCodes);
 }
 

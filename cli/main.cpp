@@ -24,7 +24,7 @@ namespace {
 // The usage messages name the commands in this order (the help lists them in
 // the order AddCommands adds them): a new command goes in both.
 constexpr const char* kCommandNames =
-    "build, verify, convert, info, dump, devices, split, merge, logic, equations ou simulate";
+    "build, verify, convert, info, dump, devices, split, merge, logic, equations, simulate ou jed";
 
 std::shared_ptr<CLI::Formatter> PortugueseFormatter() {
   auto formatter = std::make_shared<CLI::Formatter>();
@@ -95,6 +95,7 @@ void AddCommands(TCommandSet& commands) {
   AddLogicCommand(commands);
   AddEquationsCommand(commands);
   AddSimulateCommand(commands);
+  AddJedCommand(commands);
 }
 
 // Parses; an exit code when the run ends here (help, version, usage error).

@@ -4,6 +4,8 @@
 // of the files as FILE:LINE:COLUMN to standard error.
 
 #include "cli/command_line.h"
+#include "cli/fusemap_commands.h"
+#include "cli/jed_command.h"
 
 #include "cli/parts.h"
 #include "cli/sysio.h"
@@ -141,10 +143,25 @@ int RunSimulate(const TSimulateRequest& request) {
     }
   }
   std::string text;
-  if (!ReadTextInput(request.description, text)) return ecFaultyInput;
-  const logic::TReadResult read = logic::ReadLogic(text, device, &LookUpPart);
+  // A fuse map runs as its equations; without a vector file, its own V fields.
+  std::string mapSource, mapVectors;
+  const bool map = JedecName(request.description);
+  if (map) {
+    const int code = JedecForSimulation(request.description, mapSource,
+                                        request.vectors.empty() ? &mapVectors : nullptr);
+    if (code != ecWritten) return code;
+    if (request.vectors.empty() && mapVectors.empty()) {
+      Complain(request.description + ": o mapa não tem campos V; dê um arquivo de vetores");
+      return ecUsage;
+    }
+  } else if (!ReadTextInput(request.description, text)) {
+    return ecFaultyInput;
+  }
+  const logic::TReadResult read =
+      logic::ReadLogic(map ? std::string_view(mapSource) : std::string_view(text), device, &LookUpPart);
   // Notes are no faults: said, and the vectors run all the same.
   for (const logic::TFault& note : read.notes) {
+    if (map) break; // the notes of a source made here say nothing of the user's file
     ComplainFaults(request.description, {{note.line, note.column, "nota: " + note.message}}, 1);
   }
   if (!read.ok) {
@@ -155,20 +172,25 @@ int RunSimulate(const TSimulateRequest& request) {
   std::uint8_t openBits = 0;
   if (const int code = ImageFor(request, read.logic, image, openBits); code != ecWritten) return code;
 
-  if (!ReadTextInput(request.vectors, text)) return ecFaultyInput;
+  const std::string vectorsName = mapVectors.empty() ? request.vectors : request.description;
+  if (!mapVectors.empty()) {
+    text = std::move(mapVectors);
+  } else if (!ReadTextInput(request.vectors, text)) {
+    return ecFaultyInput;
+  }
   const logic::TVectorsResult vectors = logic::ReadVectors(text);
   if (!vectors.ok) {
-    ComplainFaults(request.vectors, vectors.faults, vectors.faultCount);
+    ComplainFaults(vectorsName, vectors.faults, vectors.faultCount);
     return ecFaultyInput;
   }
   const logic::TVectorFile& file = vectors.file;
   const logic::TRunResult run = logic::RunVectors(read.logic, image, openBits, file);
   if (!run.ok) {
-    ComplainFaults(request.vectors, run.faults, run.faultCount);
+    ComplainFaults(vectorsName, run.faults, run.faultCount);
     return ecFaultyInput;
   }
 
-  if (!Report(request.vectors, file, run)) return ecNotWritten;
+  if (!Report(vectorsName, file, run)) return ecNotWritten;
   return run.failedVectors == 0 ? ecWritten : ecDiffers;
 }
 
@@ -187,6 +209,9 @@ struct TSimulateCommand {
       // A chip read back starts at its address 0; gaps in it are the part's blank, when known.
       request.image = TImageInput{image, {}, {}, 0};
       if (request.device != nullptr) request.image->fill = catalogue::BlankByte(*request.device);
+    }
+    if (request.vectors.empty() && !JedecName(request.description)) {
+      return UsageFailure("falta a opção VETORES");
     }
     if (request.description == "-" && request.vectors == "-") {
       return UsageFailure("a descrição e os vetores não podem vir ambos da entrada padrão");
@@ -207,9 +232,9 @@ void AddSimulateCommand(TCommandSet& commands) {
       ->type_name("")
       ->required();
   simulate->add_option("VETORES", options->request.vectors,
-                       "Os vetores de teste (.si); - lê a entrada padrão")
-      ->type_name("")
-      ->required();
+                       "Os vetores de teste (.si); - lê a entrada padrão. Um mapa .jed sem eles "
+                       "roda os seus campos V")
+      ->type_name("");
   simulate->add_option("--image", options->image,
                        "Roda os vetores nesta imagem (.BIN, HEX ou S-record), não na da descrição")
       ->type_name("IMAGEM");

@@ -2,6 +2,7 @@
 // what was read from a chip.
 
 #include "cli/command_line.h"
+#include "cli/fusemap_commands.h"
 
 #include "cli/sysio.h"
 #include "core/hexdigit.h"
@@ -224,15 +225,41 @@ struct TBuildCommand {
   }
 };
 
+// A PAL or GAL read as a ROM against the image of its fuse map: address by
+// address, only the bits its outputs drive.
+int VerifyJedec(const std::string& file, const std::string& part, const std::string& names,
+                const TImageInput& readBack) {
+  TBinImage expected;
+  int dataBits = 0;
+  if (const int code = JedecImage(file, part, names, expected, dataBits, ""); code != ecWritten) return code;
+  TBinImage read;
+  std::uint32_t start = 0;
+  formats::TFormat format{};
+  if (!ReadImageInput(readBack, read, start, format)) return ecFaultyInput;
+  const TPartCheck check{static_cast<std::uint8_t>((1u << dataBits) - 1), 0, expected.size(), "do mapa"};
+  return Compare(expected, read, 1, check, readBack.name);
+}
+
 struct TVerifyCommand {
   TImageTexts texts;
   TImageRequest request;
   std::string readBack;
   std::string from;
+  std::string part;  // a .jed's part
+  std::string names; // a .jed's lines
 
   int Run() {
     std::optional<formats::TFormat> format;
     if (std::string error = FormatFrom(from, format); !error.empty()) return UsageFailure(error);
+    if (request.inputs.size() == 1 && JedecName(request.inputs[0])) {
+      const TImageTexts plain;
+      if (texts.target != plain.target || texts.mode != plain.mode || !texts.size.empty() || !texts.fill.empty() ||
+          !texts.device.empty()) {
+        return UsageFailure("-t, -m, --size, --fill e --device não valem para um mapa .jed (a peça é --part)");
+      }
+      return VerifyJedec(request.inputs[0], part, names, TImageInput{readBack, format, {}, 0});
+    }
+    if (!part.empty() || !names.empty()) return UsageFailure("--part e --names valem para um mapa .jed");
     const catalogue::TDevice* device = nullptr;
     std::string error = ImageRequestFrom(texts, request, device);
     const std::vector<std::string>& inputs = request.inputs;
@@ -275,6 +302,10 @@ void AddVerifyCommand(TCommandSet& commands) {
       ->type_name("LIDO")
       ->required();
   AddFrom(verify, options->from, "de LIDO");
+  AddPartOption(verify, options->part);
+  verify->add_option("--names", options->names,
+                     "De um mapa .jed: as linhas ADDRESS e DATA, os pinos na ordem das linhas de LIDO")
+      ->type_name("ARQUIVO");
   AddImageOptions(verify, options->texts, options->request);
   verify->footer(std::string(kValueRules) +
                  "Lista os primeiros 20 itens diferentes e quantos mais há, e um tamanho "

@@ -15,7 +15,7 @@ cmake -S . -B "$build" -G Ninja \
   "-DCMAKE_CXX_FLAGS=$sanitizers -fsanitize=fuzzer-no-link" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
   -DPROMBIN_BUILD_TESTS=OFF -DPROMBIN_BUILD_BENCH=OFF -DPROMBIN_BUILD_FUZZ=ON >/dev/null
-cmake --build "$build" --target lines_fuzz formats_fuzz logic_fuzz logic_roundtrip_fuzz vectors_fuzz microcode_fuzz
+cmake --build "$build" --target lines_fuzz formats_fuzz logic_fuzz logic_roundtrip_fuzz vectors_fuzz microcode_fuzz fusemap_fuzz fit_fuzz
 
 # run TARGET SECONDS [OPTIONS...]: new inputs go to a scratch corpus in the
 # build folder; the seeds stay as committed.
@@ -33,7 +33,7 @@ run() {
   echo "${target}_fuzz: $(grep -E '^Done [0-9]+ runs' "$log")"
 }
 
-quarter=$((seconds / 6))
+quarter=$((seconds / 8))
 run lines "$quarter"
 # The readers' bound is 1 MiB there: any allocation near 64 MiB is a fault.
 run formats "$quarter" -malloc_limit_mb=64
@@ -44,4 +44,8 @@ run logic_roundtrip "$quarter" -malloc_limit_mb=64
 run vectors "$quarter" -malloc_limit_mb=128
 # A microcode over 20 lines holds a word and a place for each of 1 M cells and
 # up to 16 chip images: about 40 MiB.
-run microcode $((seconds - 5 * quarter)) -malloc_limit_mb=64
+run microcode "$quarter" -malloc_limit_mb=64
+# A JEDEC map holds at most 1 M fuses of a byte each (and as many marks of which were given).
+run fusemap "$quarter" -malloc_limit_mb=64
+# A fit of 20 lines holds each output's two tables and their covers: well under 64 MiB.
+run fit $((seconds - 7 * quarter)) -malloc_limit_mb=64

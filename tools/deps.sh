@@ -11,7 +11,7 @@ prombin_packages=(
   desktop-file-utils appstream dpkg-dev file
   lintian shared-mime-info xdg-utils libfile-mimeinfo-perl man-db groff-base bash-completion
   qt6-translations-l10n
-  srecord
+  srecord mame-tools python3
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev qt6-base-dev-tools
   wine64 nsis x11-utils xz-utils bison flex
 )

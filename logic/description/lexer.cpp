@@ -78,7 +78,11 @@ bool SameWord(std::string_view a, std::string_view b) {
 
 TLexer::TLexer(std::string_view text, TLexerOptions options, TFaults* faults, TLexerStart start)
     : text_(text), options_(options), faults_(faults), at_(start.offset), line_(start.where.line),
-      column_(start.where.column), afterLast_(start.where) {}
+      column_(start.where.column), afterLast_(start.where) {
+  // A statement read again starts past GALasm's signature line: its second
+  // line is a continuation, not the signature.
+  if (start.offset != 0) statementLines_ = 2;
+}
 
 bool TLexer::Next(TToken& token, TFault& fault) {
   fault_ = &fault;

@@ -133,6 +133,15 @@ TEST(LogicSources, ReadAsTheyAre) {
        {0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00},
        {"sem DATA, as saídas seguem os pinos: DATA Y",
         "sem ADDRESS, as entradas que as equações leem seguem os pinos: ADDRESS A B C"}},
+      // Y reads the output X on a second line: read again from Y, its '+' line
+      // is a continuation, not GALasm's signature line.
+      {"GALasm, an output read on a continuation line",
+       "GAL16V8\nT\nA B C D E F G H I GND\nNC NC NC NC NC NC X Y NC VCC\nX = A * B\nY = X\n  + C\n",
+       {"A", "B", "C"},
+       {"X", "Y"},
+       {0x00, 0x00, 0x00, 0x03, 0x02, 0x02, 0x02, 0x03},
+       {"sem DATA, as saídas seguem os pinos: DATA X Y",
+        "sem ADDRESS, as entradas que as equações leem seguem os pinos: ADDRESS A B C"}},
       // W = A & !B; Y = A & B; Z = A # B.
       {"sections, several statements a line", kSections,
        {"A", "B"},
