@@ -59,7 +59,7 @@ struct TJedCommand {
 };
 
 void ComplainAt(const std::string& file, const logic::TFault& fault) {
-  cli::ComplainAt(file, fault.line, fault.column, fault.message);
+  cli::ComplainAt(fault.file.empty() ? file : fault.file, fault.line, fault.column, fault.message);
 }
 
 std::string Text(const TBinImage& bytes) { return {bytes.begin(), bytes.end()}; }

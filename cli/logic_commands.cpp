@@ -102,7 +102,7 @@ std::string Faults(std::size_t count) {
 }
 
 void ComplainAt(const std::string& file, const logic::TFault& fault) {
-  cli::ComplainAt(file, fault.line, fault.column, fault.message);
+  cli::ComplainAt(fault.file.empty() ? file : fault.file, fault.line, fault.column, fault.message);
 }
 
 // The shape of --device's part; false after the complaint when it has none.
@@ -130,19 +130,22 @@ bool ReadSideNames(const std::string& file, logic::TNames& names) {
 
 // A description or a PLA read as logic reads it (with a side file's names
 // when given), its notes said (they are no faults); on faults they are listed
-// and the exit code is returned instead.
+// and the exit code is returned instead. plaNamedLater: a PLA is read without
+// the names (its caller names its lines by place) rather than refused.
 int ReadLogicInput(const std::string& input, const std::optional<logic::TChipShape>& device,
-                   const logic::TNames* names, logic::TReadResult& read) {
+                   const logic::TNames* names, logic::TReadResult& read, bool plaNamedLater = false) {
   std::string text;
   if (!ReadTextInput(input, text)) return ecFaultyInput;
+  if (plaNamedLater && logic::LooksLikePla(text)) names = nullptr;
   // A PLA names its columns itself (.ilb, .ob), in the order that makes them lines.
   if (names != nullptr && logic::LooksLikePla(text)) {
     Complain(input + ": um PLA dá os nomes das linhas em .ilb e .ob; --names vale para "
              "descrições e fontes");
     return ecUsage;
   }
-  read = names != nullptr ? logic::ReadDescription(text, device, &LookUpPart, names)
-                          : logic::ReadLogic(text, device, &LookUpPart);
+  const logic::TIncludes includes = IncludesOf(input);
+  read = names != nullptr ? logic::ReadDescription(text, device, &LookUpPart, names, &includes)
+                          : logic::ReadLogic(text, device, &LookUpPart, &includes);
   for (const logic::TFault& note : read.notes) {
     ComplainAt(input, {note.line, note.column, "nota: " + note.message});
   }
@@ -352,10 +355,12 @@ int RunEquations(const TEquationsRequest& request) {
   TEquationsSource source;
   if (request.logicText) {
     logic::TReadResult read;
-    const int code = ReadLogicInput(request.input.name, device, nullptr, read);
+    // A description read with the names, as logic reads it: its lines are theirs.
+    const int code = ReadLogicInput(request.input.name, device,
+                                    request.names.empty() ? nullptr : &given, read, true);
     if (code != ecWritten) return code;
     source.shape = read.logic.shape;
-    if (request.names.empty()) given = read.logic.names;
+    if (request.names.empty() || !read.logic.fromPla) given = read.logic.names;
     source.logic = std::move(read.logic);
   } else if (const int code = ReadImageSource(request, device, source); code != ecWritten) {
     return code;

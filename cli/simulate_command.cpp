@@ -72,7 +72,7 @@ void ComplainFaults(const std::string& file, const std::vector<logic::TFault>& f
                     std::size_t count) {
   for (std::size_t i = 0; i < faults.size() && i < kShownFaults; ++i) {
     const logic::TFault& fault = faults[i];
-    ComplainAt(file, fault.line, fault.column, fault.message);
+    ComplainAt(fault.file.empty() ? file : fault.file, fault.line, fault.column, fault.message);
   }
   if (count > kShownFaults) Complain("e mais " + Count(count - kShownFaults, "falha", "falhas"));
 }
@@ -157,8 +157,10 @@ int RunSimulate(const TSimulateRequest& request) {
   } else if (!ReadTextInput(request.description, text)) {
     return ecFaultyInput;
   }
+  const logic::TIncludes includes = map ? logic::TIncludes{} : IncludesOf(request.description);
   const logic::TReadResult read =
-      logic::ReadLogic(map ? std::string_view(mapSource) : std::string_view(text), device, &LookUpPart);
+      logic::ReadLogic(map ? std::string_view(mapSource) : std::string_view(text), device,
+                       &LookUpPart, &includes);
   // Notes are no faults: said, and the vectors run all the same.
   for (const logic::TFault& note : read.notes) {
     if (map) break; // the notes of a source made here say nothing of the user's file

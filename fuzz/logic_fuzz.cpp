@@ -1,7 +1,8 @@
 // Arbitrary text through the description and PLA readers: a logic or a fault
 // with its place, never a crash, a deep recursion or a large allocation
 // (run.sh caps each one); what reads builds an image of the part's size, and
-// the same text as a filter compiles or faults.
+// the same text as a filter compiles or faults, and split over more lines
+// where its statements go on, it reads the same.
 //
 // Input: byte 0 picks the part (none, or 0 to 10 address lines, 4 or 8 bits)
 // and whether the text's own names are given again as a side file's; the rest
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 using namespace prombin::logic;
@@ -73,6 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(other.ok);
     for (std::size_t a = 0; a < image.image.size(); ++a) {
       Check(((image.image[a] ^ other.image[a]) & kept) == 0);
+    }
+  }
+  if (!LooksLikePla(text)) {
+    const std::string split = SplitAtOperators(text, mode * 0x9E3779B9u + static_cast<std::uint32_t>(size));
+    if (!split.empty()) {
+      const TReadResult again = ReadDescription(split, device, &Lookup);
+      Check(again.ok);
+      Check(again.logic.names.address == logic.names.address &&
+            again.logic.names.data == logic.names.data);
+      Check(BuildImage(again.logic, 0x5A).image == image.image);
     }
   }
   const TFilterResult filter = CompileFilter(text, logic.names);

@@ -39,6 +39,7 @@ struct TFault {
   std::size_t line = 0;
   std::size_t column = 0;
   std::string message; // e.g. "nome desconhecido: XYZ"
+  std::string file = {}; // the file $INCLUDE brought in that it is in; empty: the text's own
 };
 
 // A part as the logic sees it: 2^addressLines words of dataBits (4 or 8) bits.
@@ -61,6 +62,9 @@ struct TField {
   // The bit of a value each line is compared with: the number its name ends in
   // (CUPL's rule: A3 is bit 3 of port:0C). Empty: by place, the last line bit 0.
   std::vector<int> valueBits = {};
+  // Bits of names the field lists that no line carries (no pin declares them),
+  // each with its name: a value must leave them open. Only equations read such a field.
+  std::vector<std::pair<int, std::string>> openBits = {};
 };
 
 // The names of a part's lines: address[i] names address line i, data[b] data bit b.
@@ -140,15 +144,32 @@ struct TReadResult {
   std::vector<TFault> notes;
 };
 
+// The files a text's $INCLUDE lines name. read(from, name): the file name
+// names relative to the file from (the text's own, or one it includes),
+// with the path that tells it from others (a loop is one path twice).
+struct TIncludedFile {
+  bool ok = false;
+  std::string path;
+  std::string text;
+  std::string error; // when !ok, e.g. "não existe"
+};
+
+struct TIncludes {
+  std::string file; // the text's own file; empty when it has none ($INCLUDE is then a fault)
+  std::function<TIncludedFile(const std::string& from, const std::string& name)> read;
+};
+
 // A description (see the README's "Logic in a PROM"), or a CUPL, GALasm or
 // PALASM source. device, when given, wins over the text's CHIP line; lookup
 // finds that line's part. Without either, the size is 2^(ADDRESS names) words
 // of 8 bits. names, when given (a side file's ADDRESS, DATA and FIELD lines,
 // as ReadNames reads them), name the lines in place of the text's own.
+// includes reads the files of $INCLUDE lines (none: each is a fault).
 [[nodiscard]] TReadResult ReadDescription(std::string_view text,
                                           const std::optional<TChipShape>& device,
                                           const TChipLookup& lookup,
-                                          const TNames* names = nullptr);
+                                          const TNames* names = nullptr,
+                                          const TIncludes* includes = nullptr);
 
 // espresso's PLA: .i .o .ilb .ob .p .type f|fd|fr|fdr .e, inputs 0 1 -, outputs
 // 0 1 - ~ (2 and 4 as espresso takes them). The leftmost input column is the
@@ -162,7 +183,7 @@ struct TReadResult {
 
 // ReadPla or ReadDescription, as the content says.
 [[nodiscard]] TReadResult ReadLogic(std::string_view text, const std::optional<TChipShape>& device,
-                                    const TChipLookup& lookup);
+                                    const TChipLookup& lookup, const TIncludes* includes = nullptr);
 
 struct TNamesResult {
   bool ok = false;

@@ -28,6 +28,13 @@ bool IsGalName(std::string_view word) {
   return at == word.size() || (at + 1 == word.size() && std::isalpha(static_cast<unsigned char>(word[at])));
 }
 
+// What may follow the GAL on GALasm's first line: nothing, a ';' comment or
+// free text, never what would make the line a statement ("GAL16V8 = A").
+bool GalasmFirstLine(std::string_view rest) {
+  rest = Trimmed(rest);
+  return rest.empty() || std::string_view("=.:[(").find(rest[0]) == std::string_view::npos;
+}
+
 // Text after a line's ';' that is blank, a comment or another of CUPL's
 // declarations: the ';' ended a statement.
 bool EndsAStatement(std::string_view after) {
@@ -60,25 +67,74 @@ bool IsCuplHeader(std::string_view word) {
 
 bool IsSection(std::string_view word) { return OneOf(word, {"HEADER", "PLD", "SIMULATOR"}); }
 
-TDialect DialectOf(std::string_view text) {
+namespace {
+
+// The dialect and the line that decides it (0: none does); looksLike: for a
+// plain text, the language its first line or a header word suggests.
+TDialect Decide(std::string_view text, std::size_t& decidingLine, TDialect* looksLike = nullptr) {
   constexpr std::size_t kLooked = std::size_t{1} << 16; // headers and pins come first
   bool first = true;
   bool inComment = false;
+  std::size_t number = 0;
+  decidingLine = 0;
   for (std::size_t at = 0; at < text.size() && at < kLooked;) {
     std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = Trimmed(text.substr(at, end - at));
-    at = end + 1;
+    // CR LF is one line end.
+    at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    ++number;
     if (inComment || line.substr(0, 2) == "/*") {
       inComment = line.find("*/") == std::string_view::npos;
       continue;
     }
     if (line.empty() || line[0] == ';' || line.substr(0, 2) == "//") continue;
-    if (first && IsGalName(line)) return TDialect::dlGalasm;
+    const std::string_view word = FirstWord(line);
+    if (first && IsGalName(word) && GalasmFirstLine(line.substr(word.size()))) {
+      decidingLine = number;
+      return TDialect::dlGalasm;
+    }
+    if (looksLike != nullptr && *looksLike == TDialect::dlPlain) {
+      if (first && word.size() >= 3 && SameWord(word.substr(0, 3), "GAL")) *looksLike = TDialect::dlGalasm;
+      if (IsCuplHeader(word) || SameWord(word, "PIN")) *looksLike = TDialect::dlCupl;
+    }
     first = false;
-    if (CuplLine(line)) return TDialect::dlCupl;
+    if (CuplLine(line)) {
+      decidingLine = number;
+      return TDialect::dlCupl;
+    }
   }
   return TDialect::dlPlain;
+}
+
+} // namespace
+
+TDialect DialectOf(std::string_view text) {
+  std::size_t line = 0;
+  return Decide(text, line);
+}
+
+std::string TakenFor(std::string_view text) {
+  std::size_t line = 0;
+  TDialect looksLike = TDialect::dlPlain;
+  switch (Decide(text, line, &looksLike)) {
+  case TDialect::dlGalasm:
+    return "o texto foi lido como GALasm: a linha " + std::to_string(line) + " nomeia o GAL";
+  case TDialect::dlCupl:
+    return "o texto foi lido como CUPL pela linha " + std::to_string(line) +
+           " (um cabeçalho que termina em ';', um PIN n = ...)";
+  case TDialect::dlPlain:
+    break;
+  }
+  if (looksLike == TDialect::dlGalasm) {
+    return "o texto foi lido como descrição do prombin, não como GALasm: no GALasm a primeira "
+           "linha traz o GAL e depois só um comentário ou texto livre, nunca '='";
+  }
+  if (looksLike == TDialect::dlCupl) {
+    return "o texto foi lido como descrição do prombin, não como CUPL: nenhuma linha do cabeçalho "
+           "do CUPL termina em ';', nem há PIN n = ...";
+  }
+  return {};
 }
 
 } // namespace prombin::logic::detail

@@ -16,7 +16,12 @@ bool ValueToken(std::string_view text, TToken& value) {
     }
     return !word.empty();
   };
-  if (text.size() > 3 && text[0] == '\'' && text[2] == '\'' && nameChars(text.substr(3))) {
+  // A list or a range, "[A3..A0]", "[0000..3FFF]": its text stands in the name's place.
+  const std::string_view list = text.size() > 3 && text[0] == '\'' && text[2] == '\'' ? text.substr(3) : text;
+  if (list.size() >= 2 && list.front() == '[' && list.back() == ']' &&
+      list.find('[', 1) == std::string_view::npos) {
+    value.kind = TTok::tkOpenBracket;
+  } else if (text.size() > 3 && text[0] == '\'' && text[2] == '\'' && nameChars(text.substr(3))) {
     value.kind = TTok::tkNumber;
   } else if (nameChars(text)) {
     value.kind = std::isdigit(static_cast<unsigned char>(text[0])) ? TTok::tkNumber : TTok::tkName;

@@ -2,6 +2,7 @@
 // parentheses, 0 and 1, names and field values. Nodes come out in postfix
 // order; an equation's top sum keeps its products of names small (TProducts).
 
+#include "logic/description/constant.h"
 #include "logic/description/parser.h"
 
 #include <algorithm>
@@ -17,13 +18,26 @@ bool Emit(TParser& parser, TNodeKind kind, const TToken& token) {
   return parser.Push({kind, 0, 0, token.where, 0}, token);
 }
 
-// "[low..high]" after "name:", each end a value; base, when given before
-// the bracket, stands before each end that has none of its own.
+// A value's text with base before it when it has none of its own.
+std::string_view Based(TParser& parser, std::string_view text, std::string_view base) {
+  if (base.empty() || text.substr(0, 1) == "'") return text;
+  return parser.Keep(std::string(base) + std::string(text));
+}
+
+// "[low..high]" after "name:", each end a value, or "[value]", the value
+// alone; base, when given before the bracket, stands before each end that
+// has none of its own.
 bool FieldRange(TParser& parser, const TToken& name, std::string_view base) {
   parser.Skip();
   TToken low;
   TToken high;
   if (!ReadValue(parser, low)) return false;
+  if (parser.Peek().kind == TTok::tkCloseBracket) {
+    parser.Skip();
+    return parser.Push({TNodeKind::nkFieldEqual, parser.Text(name.text),
+                        parser.Text(Based(parser, low.text, base)), name.where, 0},
+                       name);
+  }
   if (parser.Peek().kind != TTok::tkDots) {
     return parser.Fail(parser.Peek(), "esperado '..', não " + TParser::Describe(parser.Peek()));
   }
@@ -33,11 +47,7 @@ bool FieldRange(TParser& parser, const TToken& name, std::string_view base) {
     return parser.Fail(parser.Peek(), "esperado ']', não " + TParser::Describe(parser.Peek()));
   }
   parser.Skip();
-  for (TToken* end : {&low, &high}) {
-    if (!base.empty() && end->text.substr(0, 1) != "'") {
-      end->text = parser.Keep(std::string(base) + std::string(end->text));
-    }
-  }
+  for (TToken* end : {&low, &high}) end->text = Based(parser, end->text, base);
   const std::uint32_t nameText = parser.Text(name.text);
   const std::uint32_t lowText = parser.Text(low.text);
   return parser.Push({TNodeKind::nkFieldRange, nameText, lowText, name.where, parser.Text(high.text)},
@@ -75,9 +85,17 @@ bool Defined(TParser& parser, const TToken& use, const TDefine& define) {
 
 // A name, or a field's value "name:F7" or range "name:[00..7F]".
 bool NameOrField(TParser& parser) {
-  const TToken name = parser.Peek();
+  TToken name = parser.Peek();
   if (!parser.NameLength(name)) return false;
   parser.Skip();
+  const auto follows = [](const TToken& token, const TToken& next) {
+    return next.text.data() == token.text.data() + token.text.size();
+  };
+  if (parser.dottedNames && parser.Peek().kind == TTok::tkDot && follows(name, parser.Peek()) &&
+      parser.Peek(1).kind == TTok::tkName && follows(parser.Peek(), parser.Peek(1))) {
+    name.text = std::string_view(name.text.data(), name.text.size() + 1 + parser.Peek(1).text.size());
+    parser.Skip(2);
+  }
   if (parser.Peek().kind == TTok::tkColon) return FieldUse(parser, name);
   if (const TDefine* define = parser.DefineOf(name.text)) return Defined(parser, name, *define);
   return parser.Push({TNodeKind::nkName, parser.Text(name.text), 0, name.where, 0}, name);
@@ -121,6 +139,19 @@ bool Parenthesised(TParser& parser) {
   return true;
 }
 
+// CUPL's "'b'0", "'H'1": a bit's constant in any base.
+bool BasedConstant(TParser& parser) {
+  const TToken at = parser.Peek();
+  TToken value;
+  if (!ReadValue(parser, value)) return false;
+  TConstant constant;
+  if (!ReadConstant(value.text, constant) || constant.dontCare != 0 || constant.value > 1) {
+    return parser.Fail(at, "constante inválida: " + std::string(value.text) +
+                               " (uma expressão só aceita 0 ou 1)");
+  }
+  return Emit(parser, constant.value == 0 ? TNodeKind::nkZero : TNodeKind::nkOne, at);
+}
+
 bool Primary(TParser& parser) {
   const TToken token = parser.Peek();
   switch (token.kind) {
@@ -134,6 +165,8 @@ bool Primary(TParser& parser) {
     return parser.Fail(token, "constante inválida: " + std::string(token.text) + " (só 0 ou 1)");
   case TTok::tkName:
     return NameOrField(parser);
+  case TTok::tkBase:
+    return BasedConstant(parser);
   case TTok::tkOpenBracket:
     return ListValue(parser);
   default:
@@ -166,7 +199,8 @@ bool And(TParser& parser) {
 
 // The nodes from start as a product of names, "A * /B * C" (postfix A B not
 // and C and), moved into the expression's products; false when they are not
-// one (or name a text past the 64th). A name and its negation: no product.
+// one (or name a text past the 64th). A name and its negation: no product,
+// and the statement is read again as nodes, so that its names are checked.
 bool TakeProduct(TExpression& expression, std::size_t start) {
   const std::vector<TNode>& nodes = expression.nodes;
   TProduct product;
@@ -186,6 +220,7 @@ bool TakeProduct(TExpression& expression, std::size_t start) {
     if (!negated) product.value |= bit;
   }
   if (!empty) expression.products.push_back(product);
+  expression.reread = expression.reread || empty;
   expression.summed = true;
   expression.nodes.resize(start);
   return true;
@@ -267,15 +302,23 @@ bool ReadExpression(TParser& parser, TExpression& expression) {
 // "[/]NAME = expression"
 bool ReadEquationInto(TParser& parser, TEquation& equation) {
   equation.start = parser.StartHere();
+  equation.defines = parser.parsed.defines.size();
   if (parser.Peek().kind == TTok::tkNot) {
     equation.activeLow = true;
     parser.Skip();
+  }
+  if (parser.Peek().kind == TTok::tkOpenBracket) {
+    return parser.Fail(parser.Peek(), "equação de lista ([X, Y] = ...) não é lida: escreva uma "
+                                      "equação para cada nome");
   }
   if (parser.Peek().kind != TTok::tkName) {
     return parser.Fail(parser.Peek(),
                        "esperado o nome de um bit de dados, não " + TParser::Describe(parser.Peek()));
   }
   if (!parser.NameLength(parser.Peek())) return false;
+  if (parser.parsed.dialect == TDialect::dlCupl && SameWord(parser.Peek().text, "PIN")) {
+    return parser.Fail(parser.Peek(), "PIN sem número (a escolha do ajustador): dê o número do pino");
+  }
   equation.target = TParser::NameOf(parser.Peek());
   parser.Skip();
   if (parser.Peek().kind == TTok::tkDot && parser.Peek(1).kind == TTok::tkName) {
@@ -294,7 +337,87 @@ bool ReadEquationInto(TParser& parser, TEquation& equation) {
   return ReadExpression(parser, equation.expression);
 }
 
+namespace {
+
+// The token past the ']' that closes the bracket at the next token.
+const TToken& AfterBrackets(TParser& parser) {
+  int depth = 0;
+  for (std::size_t ahead = 0;; ++ahead) {
+    const TToken& token = parser.Peek(ahead);
+    if (token.kind == TTok::tkOpenBracket) ++depth;
+    if (token.kind == TTok::tkCloseBracket && --depth == 0) return parser.Peek(ahead + 1);
+    if (token.kind == TTok::tkEnd || token.kind == TTok::tkNewline) return token;
+  }
+}
+
+// CUPL's list equations: "[X, Y].d = [A, !B];" gives each name its own of the
+// right side's, "[X, Y] = A & B;" each name the whole expression; one equation
+// a name, read as nodes (a list equation is not read again).
+bool ReadListEquation(TParser& parser) {
+  constexpr std::size_t kMaxListed = 32;
+  const TToken open = parser.Peek();
+  std::vector<TName> targets;
+  std::string text;
+  if (!ReadList(parser, targets, text)) return false;
+  if (targets.size() > kMaxListed) {
+    return parser.Fail(open, "lista com mais de " + std::to_string(kMaxListed) + " nomes: " + text);
+  }
+  std::string extension;
+  if (parser.Peek().kind == TTok::tkDot && parser.Peek(1).kind == TTok::tkName) {
+    for (const char c : parser.Peek(1).text) {
+      extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    parser.Skip(2);
+  }
+  const bool registered = parser.Peek().kind == TTok::tkRegister;
+  if (parser.Peek().kind != TTok::tkEquals && !registered) {
+    return parser.Fail(parser.Peek(), "esperado '=' depois de " + text + ", não " +
+                                          TParser::Describe(parser.Peek()));
+  }
+  parser.Skip();
+  const auto add = [&](const TName& target, TExpression expression) {
+    TEquation equation;
+    equation.target = target;
+    equation.extension = extension;
+    equation.registered = registered;
+    equation.start = parser.StartHere();
+    equation.defines = parser.parsed.defines.size();
+    equation.expression = std::move(expression);
+    parser.parsed.equations.push_back(std::move(equation));
+  };
+  const TTok after = parser.Peek().kind == TTok::tkOpenBracket ? AfterBrackets(parser).kind : TTok::tkName;
+  if (after == TTok::tkNewline || after == TTok::tkEnd) {
+    TNameList sources;
+    const TToken from = parser.Peek();
+    if (!ReadNameList(parser, sources)) return false;
+    if (sources.names.size() != targets.size()) {
+      return parser.Fail(from, std::to_string(targets.size()) + " nomes à esquerda e " +
+                                   std::to_string(sources.names.size()) + " à direita");
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      TExpression expression;
+      const TName& source = sources.names[i];
+      expression.nodes.push_back({TNodeKind::nkName, parser.Text(source.text), 0, source.where, 0});
+      if (sources.inverted[i]) expression.nodes.push_back({TNodeKind::nkNot, 0, 0, source.where, 0});
+      add(targets[i], std::move(expression));
+    }
+    return true;
+  }
+  TExpression expression;
+  parser.takeProducts = false;
+  if (!ReadExpression(parser, expression)) return false;
+  if (expression.nodes.size() * targets.size() > kMaxSymbols) {
+    return parser.Fail(open, "descrição grande demais (mais de " + std::to_string(kMaxSymbols) +
+                                 " nomes e operadores numa equação)");
+  }
+  for (const TName& target : targets) add(target, expression);
+  return true;
+}
+
+} // namespace
+
 bool ReadEquation(TParser& parser) {
+  if (parser.Peek().kind == TTok::tkOpenBracket) return ReadListEquation(parser);
   TEquation equation;
   if (!ReadEquationInto(parser, equation)) return false;
   parser.parsed.equations.push_back(std::move(equation));

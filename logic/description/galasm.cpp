@@ -28,6 +28,7 @@ bool ReadGalasmLayout(TParser& parser) {
   if (pins == 0) return parser.Fail(gal, "GAL de pinagem desconhecida: " + std::string(gal.text));
   parser.parsed.device = TParser::NameOf(gal);
   parser.Skip();
+  if (parser.Peek().kind == TTok::tkPart) parser.Skip(); // free text after it
   SkipLineEnds(parser);
   if (parser.Peek().kind == TTok::tkPart) parser.Skip();
   for (int number = 1; number <= pins; ++number) {

@@ -127,9 +127,11 @@ TLexer::TStep TLexer::Token() {
   if (c == ';' || (cupl && text_.substr(at_, 2) == "//")) return LineComment();
   if (text_.substr(at_, 2) == "/*") return BlockComment();
   if (!LineFits()) return TStep::sStop;
-  if (options_.dialect == TDialect::dlGalasm && statementLines_ == 1 &&
-      lastKind_ == TTok::tkNewline) {
-    RawToEnd(); // the signature
+  // The signature, and free text after the GAL on the first line.
+  if (options_.dialect == TDialect::dlGalasm &&
+      ((statementLines_ == 1 && lastKind_ == TTok::tkNewline) ||
+       (statementLines_ == 0 && lastKind_ != TTok::tkNewline))) {
+    RawToEnd();
     return LineFits() ? TStep::sGoOn : TStep::sStop;
   }
   if (IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c))) return Word();
@@ -460,9 +462,24 @@ TToken TTokenStream::Raw() {
     haveRaw_ = false;
     return raw_;
   }
+  if (expandedAt_ < expanded_.size()) return expanded_[expandedAt_++];
   TToken token;
   if (!lexer_.Next(token, fault_)) token = {TTok::tkEnd, {}, {}};
-  return token;
+  if (token.kind != TTok::tkName || !expand_) return token;
+  const std::string_view text = expand_(token.text);
+  if (text.empty()) return token;
+  // Checked where it was defined: it lexes, one line.
+  expanded_.clear();
+  expandedAt_ = 0;
+  TLexer lexer(text, {.dialect = dialect_}, nullptr);
+  TToken part;
+  TFault ignored;
+  while (lexer.Next(part, ignored) && part.kind != TTok::tkEnd) {
+    if (part.kind == TTok::tkNewline) continue;
+    part.where = token.where;
+    expanded_.push_back(part);
+  }
+  return expandedAt_ < expanded_.size() ? expanded_[expandedAt_++] : token;
 }
 
 void TTokenStream::Fill(std::size_t count) {

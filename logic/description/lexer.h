@@ -9,6 +9,7 @@
 #include "logic/logic.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -83,6 +84,10 @@ enum class TDialect : std::uint8_t { dlPlain, dlCupl, dlGalasm };
 // ';', or with "PIN n =" or "PIN [", or is a section label ("header:");
 // GALasm when the first line that is no comment names a GAL alone.
 [[nodiscard]] TDialect DialectOf(std::string_view text);
+
+// For a text that did not read: the language it was taken for and why, when
+// it was CUPL or GALasm or looks like one it was not taken for; else empty.
+[[nodiscard]] std::string TakenFor(std::string_view text);
 
 // CUPL's header statements ("NAME", "DEVICE", ...) and WinCUPL's section labels.
 [[nodiscard]] bool IsCuplHeader(std::string_view word);
@@ -174,6 +179,12 @@ public:
   [[nodiscard]] int BracesBefore(std::size_t ahead = 0);
   // The lexer's fault, when it ended lexing (the stream then ends).
   [[nodiscard]] const TFault& LexerFault() const { return fault_; }
+  // Names that stand for a text (a $DEFINE's list or range): expand gives it,
+  // or nothing; its tokens come in the name's place and at its place.
+  void SetExpansion(TDialect dialect, std::function<std::string_view(std::string_view)> expand) {
+    dialect_ = dialect;
+    expand_ = std::move(expand);
+  }
 
 private:
   struct TBuffered {
@@ -191,6 +202,10 @@ private:
   TTok lastKept_ = TTok::tkNewline;
   bool haveRaw_ = false;
   TToken raw_; // a token read ahead past a line end
+  TDialect dialect_ = TDialect::dlPlain;
+  std::function<std::string_view(std::string_view)> expand_;
+  std::vector<TToken> expanded_; // a name's text, its tokens still to come
+  std::size_t expandedAt_ = 0;
   std::vector<TBuffered> buffer_;
   std::size_t head_ = 0;
   TFault fault_;

@@ -30,6 +30,16 @@ constexpr TStatementKind kStatementKinds[] = {
     {TTok::tkName, "PIN", &ReadPin, true},
     {TTok::tkName, "NODE", &ReadNode, false},
     {TTok::tkName, "PINNODE", &ReadNode, false},
+    {TTok::tkName, "MIN", &ReadMin, false},
+    {TTok::tkName, "PROPERTY", &ReadProperty, false},
+    {TTok::tkName, "CONDITION", &ReadUnread, false},
+    {TTok::tkName, "APPEND", &ReadUnread, false},
+    {TTok::tkName, "FUNCTION", &ReadUnread, false},
+    {TTok::tkName, "TITLE", &ReadPalasmHeader, false},
+    {TTok::tkName, "PATTERN", &ReadPalasmHeader, false},
+    {TTok::tkName, "AUTHOR", &ReadPalasmHeader, false},
+    {TTok::tkName, "EQUATIONS", &ReadPalasmHeader, false},
+    {TTok::tkName, "SIMULATION", &ReadSimulation, false},
     {TTok::tkName, "NAME", &ReadHeader, false},
     {TTok::tkName, "PARTNO", &ReadHeader, false},
     {TTok::tkName, "DATE", &ReadHeader, false},
@@ -172,10 +182,22 @@ bool TParser::Push(const TNode& node, const TToken& token) {
   return true;
 }
 
+void TParser::ExpandDefines(TTokenStream& tokens, bool every) {
+  tokens.SetExpansion(parsed.dialect, [this, every](std::string_view name) {
+    const TDefine* define = DefineOf(name);
+    if (define == nullptr || (!every && define->value.kind != TTok::tkOpenBracket)) {
+      return std::string_view();
+    }
+    return define->value.text;
+  });
+}
+
 std::string_view TParser::Keep(std::string text) { return kept_.emplace_back(std::move(text)); }
 
 const TDefine* TParser::DefineOf(std::string_view name) const {
-  for (auto define = parsed.defines.rbegin(); define != parsed.defines.rend(); ++define) {
+  const std::size_t inForce = std::min(definesInForce, parsed.defines.size());
+  for (auto define = parsed.defines.rend() - static_cast<std::ptrdiff_t>(inForce);
+       define != parsed.defines.rend(); ++define) {
     // $UNDEF leaves a define without a value.
     if (define->name.text == name) return define->value.kind == TTok::tkEnd ? nullptr : &*define;
   }
@@ -223,17 +245,20 @@ bool ParseText(std::string_view text, TParsed& parsed, TFaults& faults) {
   TTokenStream tokens(lexer, 0, parsed.dialect != TDialect::dlCupl);
   TFault fault;
   TParser parser(text, tokens, parsed, fault);
+  parser.ExpandDefines(tokens);
   parser.keepProducts = true;
   ReadStatements(parser, fault, faults);
   return faults.Count() == before;
 }
 
-bool ReparseEquation(std::string_view text, const TLexerStart& start, TParsed& parsed,
+bool ReparseEquation(std::string_view text, const TEquation& read, TParsed& parsed,
                      TExpression& expression) {
-  TLexer lexer(text, {.chipLines = true, .dialect = parsed.dialect}, nullptr, start);
-  TTokenStream tokens(lexer, start.depth, parsed.dialect != TDialect::dlCupl);
+  TLexer lexer(text, {.chipLines = true, .dialect = parsed.dialect}, nullptr, read.start);
+  TTokenStream tokens(lexer, read.start.depth, parsed.dialect != TDialect::dlCupl);
   TFault fault;
   TParser parser(text, tokens, parsed, fault);
+  parser.definesInForce = read.defines;
+  parser.ExpandDefines(tokens);
   TEquation equation;
   if (!ReadEquationInto(parser, equation)) return false;
   expression = std::move(equation.expression);
@@ -251,6 +276,7 @@ bool ParseExpression(std::string_view text, TParsed& parsed, TExpression& expres
   TLexer lexer(text, {}, nullptr);
   TTokenStream tokens(lexer);
   TParser parser(text, tokens, parsed, fault);
+  parser.dottedNames = true;
   while (parser.Peek().kind == TTok::tkNewline) parser.Skip();
   if (!ReadExpression(parser, expression)) return false;
   while (parser.Peek().kind == TTok::tkNewline) parser.Skip();

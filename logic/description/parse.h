@@ -71,6 +71,7 @@ struct TEquation {
   bool registered = false; // PALASM's ":="
   TExpression expression;
   TLexerStart start; // where the statement is read again from
+  std::size_t defines = 0; // the $DEFINEs before it: read again, it sees no later one
 };
 
 // A device pin: CUPL's PIN statements, GALasm's pin rows.
@@ -157,6 +158,7 @@ struct TParsed {
   std::optional<TName> chip;
   std::optional<TName> device; // CUPL's Device, GALasm's first line: a part only if the catalogue knows it
   std::vector<TPin> pins;
+  std::vector<TPin> nodes; // NODE, PINNODE: buried, a line only as a register ("N.d = ...")
   std::vector<TDefine> defines;
   std::vector<TFault> notes;
   std::optional<std::vector<TName>> address;
@@ -174,6 +176,7 @@ struct TParsed {
   // A CHIP, ADDRESS, DATA or FIELD statement was faulty: names it would have
   // declared are missing, so their uses are not faults of their own.
   bool declarationFaulty = false;
+  bool palasm4 = false; // a TITLE or PATTERN line: PALASM 4's header lines follow
 };
 
 // The faults of one text: the kMaxFaults first in text order (whole-text
@@ -196,7 +199,7 @@ private:
 
 // An equation read again from its start, as nodes alone (for faults and
 // for what its products cannot say); false when it no longer reads.
-[[nodiscard]] bool ReparseEquation(std::string_view text, const TLexerStart& start, TParsed& parsed,
+[[nodiscard]] bool ReparseEquation(std::string_view text, const TEquation& equation, TParsed& parsed,
                                    TExpression& expression);
 
 // One expression alone (a filter): the nodes refer to parsed.texts.

@@ -7,6 +7,7 @@
 #include "logic/description/parse.h"
 
 #include <cstdint>
+#include <limits>
 #include <deque>
 #include <map>
 #include <string>
@@ -49,6 +50,8 @@ public:
   std::string_view Keep(std::string text);
   // The $DEFINE of a name, or none.
   [[nodiscard]] const TDefine* DefineOf(std::string_view name) const;
+  // The stream gives a $DEFINE's list or range (all, with every) as its tokens.
+  void ExpandDefines(TTokenStream& tokens, bool every = false);
 
   TParsed& parsed;
   // The expression being read and its open parentheses.
@@ -56,6 +59,9 @@ public:
   int depth = 0;
   bool keepProducts = false; // equations keep their top sum's products as TProducts
   bool takeProducts = false; // the next OR chain read is an equation's top
+  bool dottedNames = false;  // "ST1.d" is one name (a filter names a register's data line so)
+  // Text read again sees the $DEFINEs in force where it was first read, not later ones.
+  std::size_t definesInForce = std::numeric_limits<std::size_t>::max();
 
 private:
   std::string_view text_;
@@ -103,6 +109,11 @@ bool ReadDirective(TParser& parser);
 bool ReadHeader(TParser& parser);
 bool ReadPin(TParser& parser);
 bool ReadNode(TParser& parser);
+bool ReadMin(TParser& parser); // CUPL's minimisation level: a note
+bool ReadUnread(TParser& parser);   // CONDITION, APPEND, FUNCTION: one fault each
+bool ReadPalasmHeader(TParser& parser); // PALASM 4's TITLE, PATTERN...: passed over
+bool ReadSimulation(TParser& parser);   // PALASM 4's SIMULATION: a note, to the end
+bool ReadProperty(TParser& parser); // a CPLD fitter's: a note
 
 // galasm.cpp: its device, signature and pin rows, before any statement.
 bool ReadGalasmLayout(TParser& parser);

@@ -456,6 +456,7 @@ bool ReadMicrocode(TParser& parser) {
     TTokenStream tokens(lexer, -1, dialect != TDialect::dlCupl);
     TFault fault;
     TParser inner(parser.Source(), tokens, parser.parsed, fault);
+    inner.ExpandDefines(tokens, true); // $DEFINEd names stand for their values in the block too
     inner.Skip(); // '{'
     TBlockReader(inner, *block, fault).Statements();
   }

@@ -12,6 +12,7 @@ namespace {
 struct TFieldBits {
   std::vector<int> bits; // of each line, in the field's order
   std::uint64_t members = 0;
+  std::uint64_t open = 0; // bits no line carries (openBits)
   int top = 0;           // the highest
 };
 
@@ -24,7 +25,24 @@ TFieldBits BitsOf(const TField& field) {
     layout.members |= std::uint64_t{1} << bit;
     layout.top = std::max(layout.top, bit);
   }
+  for (const auto& [bit, name] : field.openBits) {
+    layout.open |= std::uint64_t{1} << bit;
+    layout.top = std::max(layout.top, bit);
+  }
+  layout.members |= layout.open;
   return layout;
+}
+
+// The name of the first bit of open that fixed holds, for the fault: a value
+// needs a line no pin declares. Empty when fixed holds none.
+std::string FixedOpen(const TField& field, std::uint64_t fixed) {
+  for (const auto& [bit, name] : field.openBits) {
+    if ((fixed >> bit) & 1) {
+      return name + " não é linha da PROM (nenhum pino o declara): o valor de " + field.name +
+             " precisa deixá-lo livre (X nesse bit, ou um intervalo que o cubra inteiro)";
+    }
+  }
+  return {};
 }
 
 // The cube over the address lines of the values whose bits under fixed equal value's.
@@ -49,9 +67,11 @@ TStep CubeValue(const TField& field, const TFieldBits& layout, std::uint64_t val
 }
 
 // Aligned blocks from low to high, each one cube (at most two a bit), over
-// the bits the field has: blocks that fix the same of them are one cube.
-void Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std::uint64_t high,
-           std::uint32_t inverted, std::vector<TStep>& steps) {
+// the bits the field has: blocks that fix the same of them are one cube. A
+// block that sets a bit the field has no line for holds none of its values
+// (with [A2, A0], 2 and 3 are no values of the field: [1..4] is 1 and 4).
+std::string Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std::uint64_t high,
+                  std::uint32_t inverted, std::vector<TStep>& steps) {
   const std::size_t counted = steps.size();
   steps.push_back({opCubes, 0});
   const std::uint64_t all = (std::uint64_t{2} << layout.top) - 1;
@@ -59,6 +79,12 @@ void Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std
   while (true) {
     std::uint64_t size = at == 0 ? all + 1 : at & (~at + 1);
     while (at + size - 1 > high) size >>= 1;
+    if ((at & ~(size - 1) & ~layout.members) != 0) {
+      if (at + size - 1 == high) break;
+      at += size;
+      continue;
+    }
+    if (const std::string why = FixedOpen(field, all & ~(size - 1)); !why.empty()) return why;
     const TStep care = CubeCare(field, layout, all & ~(size - 1));
     TStep value = CubeValue(field, layout, at, inverted);
     value.arg &= care.arg;
@@ -74,6 +100,7 @@ void Range(const TField& field, const TFieldBits& layout, std::uint64_t low, std
     if (at + size - 1 == high) break;
     at += size;
   }
+  return {};
 }
 
 // Why a value has no place in the field: a 1 above the field's top bit or,
@@ -102,6 +129,11 @@ std::string Misfit(const TField& field, const TFieldBits& layout, const std::str
 
 TFault At(const TWhere& where, std::string message) {
   return {where.line, where.column, std::move(message)};
+}
+
+std::string NotReadAgain(const std::string& target) {
+  return "falha interna do leitor: a equação de " + target +
+         " não se lê de novo como na primeira leitura";
 }
 
 bool TCompiler::Compile(const TExpression& expression, std::vector<TStep>& steps) {
@@ -134,14 +166,18 @@ bool TCompiler::Append(const TExpression& expression, std::vector<TStep>& steps)
   return true;
 }
 
-const TExpression& TCompiler::Whole(std::size_t equation) {
+const TExpression* TCompiler::Whole(std::size_t equation) {
   const TEquation& read = parsed_.equations[equation];
-  if (!read.expression.summed) return read.expression;
+  if (!read.expression.summed) return &read.expression;
   const auto known = wholes_.find(equation);
-  if (known != wholes_.end()) return known->second;
-  TExpression& whole = wholes_[equation];
-  if (!ReparseEquation(text_, read.start, parsed_, whole)) whole = read.expression;
-  return whole;
+  if (known != wholes_.end()) return &known->second;
+  TExpression whole;
+  // Its nodes alone leave out the products: never an image from them.
+  if (!ReparseEquation(text_, read, parsed_, whole)) {
+    Fail(read.start.where, NotReadAgain(read.target.text));
+    return nullptr;
+  }
+  return &(wholes_[equation] = std::move(whole));
 }
 
 bool TCompiler::Fail(const TWhere& where, std::string message) {
@@ -181,6 +217,7 @@ bool TCompiler::Name(const TNode& node, std::vector<TStep>& steps) {
     steps.push_back({symbol.index == 0 ? opZero : opOne, 0});
     return true;
   case TSymbolKind::skField:
+  case TSymbolKind::skOpenField:
     break;
   }
   return Fail(node.where, "o campo " + name + " precisa de um valor: " + name + ":F7, " + name +
@@ -193,14 +230,26 @@ bool TCompiler::Substitute(const TNode& node, std::size_t equation, std::vector<
   const auto loop = std::find(substituting_.begin(), substituting_.end(), equation);
   if (loop != substituting_.end()) {
     std::string trail;
+    std::string output; // the loop's first output: read back, it is no loop
     for (auto at = loop; at != substituting_.end(); ++at) {
-      trail += parsed_.equations[*at].target.text + " → ";
+      const std::string& name = parsed_.equations[*at].target.text;
+      trail += name + " → ";
+      if (output.empty() && parsed_.data &&
+          std::any_of(parsed_.data->begin(), parsed_.data->end(),
+                      [&](const TName& data) { return data.text == name; })) {
+        output = name;
+      }
     }
     return Fail(node.where, "as equações se usam em laço: " + trail +
-                                parsed_.equations[equation].target.text);
+                                parsed_.equations[equation].target.text +
+                                (output.empty() ? ""
+                                                : " (uma saída que volta à entrada: ponha " +
+                                                      output + " em ADDRESS e em DATA)"));
   }
+  const TExpression* whole = Whole(equation);
+  if (whole == nullptr) return false;
   substituting_.push_back(equation);
-  const bool ok = Append(Whole(equation), steps);
+  const bool ok = Append(*whole, steps);
   substituting_.pop_back();
   if (!ok) return false;
   if (parsed_.equations[equation].activeLow) steps.push_back({opNot, 0});
@@ -211,7 +260,7 @@ bool TCompiler::Field(const TNode& node, std::vector<TStep>& steps) {
   const std::string& name = parsed_.texts[node.text];
   const auto found = symbols.find(name);
   if (found == symbols.end()) return Unknown(node.where, name);
-  if (found->second.kind != TSymbolKind::skField) {
+  if (found->second.kind != TSymbolKind::skField && found->second.kind != TSymbolKind::skOpenField) {
     return Fail(node.where, name + " não é um campo (FIELD) e não aceita um valor depois de ':'");
   }
   const TField& field = fields[static_cast<std::size_t>(found->second.index)];
@@ -221,6 +270,9 @@ bool TCompiler::Field(const TNode& node, std::vector<TStep>& steps) {
   if (!Value(node, lowText, low)) return false;
   if (node.kind == TNodeKind::nkFieldEqual) {
     if (const std::string why = Misfit(field, layout, lowText, low.value, false); !why.empty()) {
+      return Fail(node.where, why);
+    }
+    if (const std::string why = FixedOpen(field, ~low.dontCare); !why.empty()) {
       return Fail(node.where, why);
     }
     const TStep care = CubeCare(field, layout, ~low.dontCare);
@@ -234,10 +286,10 @@ bool TCompiler::Field(const TNode& node, std::vector<TStep>& steps) {
   const std::string& highText = parsed_.texts[node.high];
   TConstant high;
   if (!Value(node, highText, high)) return false;
-  if (low.dontCare != 0 || high.dontCare != 0) {
-    return Fail(node.where, "um intervalo não aceita X: " + name + ":[" + lowText + ".." +
-                                highText + "]");
-  }
+  // A number with X digits is itself a range ('h'7FXX is 7F00..7FFF): an end
+  // runs to its lowest value low, to its highest high.
+  low.value &= ~low.dontCare;
+  high.value |= high.dontCare;
   for (const auto& [text, value] : {std::pair(&lowText, low.value), std::pair(&highText, high.value)}) {
     if (const std::string why = Misfit(field, layout, *text, value, true); !why.empty()) {
       return Fail(node.where, why);
@@ -249,7 +301,10 @@ bool TCompiler::Field(const TNode& node, std::vector<TStep>& steps) {
   if (const std::string why = Misfit(field, layout, lowText, low.value, false); !why.empty()) {
     return Fail(node.where, why);
   }
-  Range(field, layout, low.value, high.value, invertedLines, steps);
+  if (const std::string why = Range(field, layout, low.value, high.value, invertedLines, steps);
+      !why.empty()) {
+    return Fail(node.where, why);
+  }
   return true;
 }
 

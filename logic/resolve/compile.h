@@ -19,6 +19,7 @@ enum class TSymbolKind {
   skAddress,  // index: the line
   skData,     // index: the bit (a fault in a description, the image's bit in a filter)
   skField,    // index: into TCompiler::fields
+  skOpenField, // index: into TCompiler::fields; some of its names carry no line (equations only)
   skEquation, // index: into TParsed::equations, substituted where used
   skRegister, // index: the data bit of a register no address line reads back
   skConstant, // index: 0 or 1 (GND, VCC)
@@ -33,6 +34,10 @@ struct TSymbol {
 using TSymbols = std::map<std::string, TSymbol, std::less<>>;
 
 [[nodiscard]] TFault At(const TWhere& where, std::string message);
+
+// The fault of an equation that does not read the same a second time: the
+// reader's own, never left to give an image.
+[[nodiscard]] std::string NotReadAgain(const std::string& target);
 
 class TCompiler {
 public:
@@ -49,8 +54,9 @@ public:
 
   // The steps of expression (fused); false with the fault.
   bool Compile(const TExpression& expression, std::vector<TStep>& steps);
-  // The whole expression of an equation as nodes (its products read again as nodes).
-  const TExpression& Whole(std::size_t equation);
+  // The whole expression of an equation as nodes (its products read again as
+  // nodes); none, with the fault, when it does not read again.
+  const TExpression* Whole(std::size_t equation);
   [[nodiscard]] std::string_view Text() const { return text_; }
 
 private:

@@ -54,9 +54,11 @@ void EvaluateInto(TEquation& equation, TResolution& resolution, TBitFunction& bi
       (expression.reread || !ProductsOverLines(expression.products, resolution, lines, inverted))) {
     // What the products cannot say (and any fault's place) comes from the nodes of the whole.
     TExpression whole;
-    if (ReparseEquation(resolution.compiler.Text(), equation.start, resolution.parsed, whole)) {
-      expression = std::move(whole);
+    if (!ReparseEquation(resolution.compiler.Text(), equation, resolution.parsed, whole)) {
+      resolution.faults.Add(At(equation.start.where, NotReadAgain(equation.target.text)));
+      return;
     }
+    expression = std::move(whole);
   }
   std::vector<TStep>& steps = resolution.steps;
   if (!expression.nodes.empty() && !resolution.compiler.Compile(expression, steps)) {

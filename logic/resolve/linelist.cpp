@@ -111,21 +111,28 @@ std::string CubeOf(const TLineList& list, const TNumber& number, TCube& cube) {
 
 std::string CubesOf(const TLineList& list, const TNumber& low, const TNumber& high,
                     std::vector<TCube>& cubes) {
-  const std::string shown = "[" + low.text + ".." + high.text + "]";
-  if (low.open != 0 || high.open != 0) return "um intervalo não aceita X: " + shown;
-  if (low.value > high.value) {
-    return "intervalo ao contrário: " + low.text + " é maior que " + high.text;
-  }
+  // A number with X digits is itself a range ('h'7FXX is 7F00..7FFF): an end
+  // runs to its lowest value low, to its highest high.
+  const std::uint64_t from = low.value & ~low.open;
+  const std::uint64_t to = high.value | high.open;
+  if (from > to) return "intervalo ao contrário: " + low.text + " é maior que " + high.text;
   // The high end may run past the lowest line ([4000..7FFF] over [A15..A12]); the low end starts on one.
   const int top = static_cast<int>(std::bit_width(Taken(list)));
-  if (top < 64 && (high.value >> top) != 0) return TooWide(list, high.text);
-  if ((low.value & ~Taken(list)) != 0) return TooWide(list, low.text);
+  if (top < 64 && (to >> top) != 0) return TooWide(list, high.text);
+  if ((from & ~Taken(list)) != 0) return TooWide(list, low.text);
   cubes.clear();
-  // Aligned blocks from low to high (at most two a bit), each seen through the weights.
-  std::uint64_t at = low.value;
+  // Aligned blocks from low to high (at most two a bit), each seen through the
+  // weights; one that sets a bit no line has holds no value of the list.
+  std::uint64_t at = from;
   while (true) {
     int k = at == 0 ? 63 : std::countr_zero(at);
-    while (k > 0 && at + ((std::uint64_t{1} << k) - 1) > high.value) --k;
+    while (k > 0 && at + ((std::uint64_t{1} << k) - 1) > to) --k;
+    const std::uint64_t last = at + ((std::uint64_t{1} << k) - 1);
+    if ((at & ~Taken(list)) != 0) {
+      if (last == to) break;
+      at = last + 1;
+      continue;
+    }
     TCube cube;
     for (std::size_t i = 0; i < list.lines.size(); ++i) {
       const TListLine& line = list.lines[i];
@@ -134,8 +141,7 @@ std::string CubesOf(const TLineList& list, const TNumber& low, const TNumber& hi
       if ((((at >> line.weight) & 1) != 0) != line.inverted) cube.value |= std::uint32_t{1} << i;
     }
     if (cubes.empty() || !(cubes.back() == cube)) cubes.push_back(cube);
-    const std::uint64_t last = at + ((std::uint64_t{1} << k) - 1);
-    if (last == high.value) break;
+    if (last == to) break;
     at = last + 1;
   }
   return "";

@@ -72,10 +72,16 @@ std::vector<int> ValueBits(const TFieldDeclaration& declaration, std::vector<TFa
 }
 
 // A field's lines; false, with the fault, at a name that is no address line or is there twice.
+// A name nothing declares goes to open, when given, in place of the fault.
 bool FieldLines(const TFieldDeclaration& declaration, const TCompiler& compiler, TField& field,
-                TFaults& faults) {
-  for (const TName& member : declaration.members) {
+                TFaults& faults, std::vector<std::size_t>* open = nullptr) {
+  for (std::size_t i = 0; i < declaration.members.size(); ++i) {
+    const TName& member = declaration.members[i];
     const auto found = compiler.symbols.find(member.text);
+    if (found == compiler.symbols.end() && open != nullptr) {
+      open->push_back(i);
+      continue;
+    }
     if (found == compiler.symbols.end() || found->second.kind != TSymbolKind::skAddress) {
       if (found != compiler.symbols.end() || !compiler.quietUnknown) {
         faults.Add(At(member.where, (found == compiler.symbols.end()
@@ -100,15 +106,31 @@ void DeclareFields(const TParsed& parsed, TCompiler& compiler, TFaults& faults,
                    std::vector<TFault>* notes) {
   for (const TFieldDeclaration& declaration : parsed.fields) {
     TField field{declaration.name.text, {}, declaration.text};
-    if (!FieldLines(declaration, compiler, field, faults)) {
+    std::vector<std::size_t> open;
+    if (!FieldLines(declaration, compiler, field, faults, &open)) {
       compiler.quietUnknown = true;
       continue;
     }
-    if (!Declare(compiler.symbols, declaration.name,
-                 {TSymbolKind::skField, static_cast<int>(compiler.fields.size())}, faults)) {
+    std::vector<int> bits = ValueBits(declaration, open.empty() ? notes : nullptr);
+    // Names no pin declares (FIELD address = [A15..0] over pins A15..A12): a
+    // field of equations only, whose values leave their bits open; it needs
+    // every name's own number, as no place tells a missing line's bit.
+    if (!open.empty() && (bits.empty() || open.size() == declaration.members.size())) {
+      const TName& unknown = declaration.members[open.front()];
+      if (!compiler.quietUnknown) faults.Add(At(unknown.where, "nome desconhecido: " + unknown.text));
+      compiler.quietUnknown = true;
       continue;
     }
-    field.valueBits = ValueBits(declaration, notes);
+    for (const std::size_t at : open) field.openBits.emplace_back(bits[at], declaration.members[at].text);
+    for (auto at = open.rbegin(); at != open.rend(); ++at) {
+      bits.erase(bits.begin() + static_cast<std::ptrdiff_t>(*at));
+    }
+    const TSymbolKind kind = open.empty() ? TSymbolKind::skField : TSymbolKind::skOpenField;
+    if (!Declare(compiler.symbols, declaration.name, {kind, static_cast<int>(compiler.fields.size())},
+                 faults)) {
+      continue;
+    }
+    field.valueBits = std::move(bits);
     compiler.fields.push_back(std::move(field));
   }
 }
@@ -163,8 +185,6 @@ void CollectUsed(TResolution& resolution) {
 void LinesFromPins(TResolution& resolution) {
   TParsed& parsed = resolution.parsed;
   std::vector<TPin> pins = parsed.pins;
-  std::stable_sort(pins.begin(), pins.end(),
-                   [](const TPin& a, const TPin& b) { return a.number < b.number; });
   std::set<std::string, std::less<>> outputs, registered;
   for (std::size_t i = 0; i < parsed.equations.size(); ++i) {
     if (!GivesValue(resolution.roles[i])) continue;
@@ -172,15 +192,24 @@ void LinesFromPins(TResolution& resolution) {
     if (resolution.roles[i] == TRole::roRegistered) registered.insert(parsed.equations[i].target.text);
   }
   MachineOutputs(parsed, outputs, &registered);
+  // A buried register is a line as a pin's register is; any other node is none.
+  for (const TPin& node : parsed.nodes) {
+    if (registered.contains(node.name.text)) pins.push_back(node);
+  }
+  std::stable_sort(pins.begin(), pins.end(),
+                   [](const TPin& a, const TPin& b) { return a.number < b.number; });
   const auto listed = [](const std::vector<TName>& names) {
     std::string text;
     for (const TName& name : names) text += " " + name.text;
     return text;
   };
   if (!parsed.data) {
+    // A registered output is its register's input, "Q.d", as DATA names it.
     std::vector<TName> data;
     for (const TPin& pin : pins) {
-      if (outputs.contains(pin.name.text)) data.push_back(pin.name);
+      if (!outputs.contains(pin.name.text)) continue;
+      data.push_back(pin.name);
+      if (registered.contains(pin.name.text)) data.back().text += ".d";
     }
     if (!data.empty()) {
       resolution.Note({}, "sem DATA, as saídas seguem os pinos: DATA" + listed(data));
@@ -321,7 +350,8 @@ bool LineNames(std::optional<std::vector<TName>>& declared, int count, char pref
 }
 
 // Declared names, checked for repeats (a name in ADDRESS and DATA both is one
-// line read back, when an equation drives it); the lines after them keep their
+// line read back, when an equation drives it; "Q.d" in DATA beside Q in
+// ADDRESS is a register's input and its output, always); the lines after them keep their
 // default names. Where none is declared, a default taken by a declared name is
 // a fault; where some are, that line goes without a name, with a note.
 void DeclareNames(const TParsed& parsed, TNames& names, TCompiler& compiler, TFaults& faults,
@@ -337,10 +367,11 @@ void DeclareNames(const TParsed& parsed, TNames& names, TCompiler& compiler, TFa
   if (parsed.data) {
     for (std::size_t i = 0; i < parsed.data->size(); ++i) {
       TName name = (*parsed.data)[i];
-      name.text = BaseOf(name.text);
+      std::string extension;
+      name.text = BaseOf(name.text, &extension);
       const auto known = symbols.find(name.text);
       if (known != symbols.end() && known->second.kind == TSymbolKind::skAddress &&
-          driven != nullptr && driven->contains(name.text)) {
+          (!extension.empty() || (driven != nullptr && driven->contains(name.text)))) {
         continue;
       }
       (void)Declare(symbols, name, {TSymbolKind::skData, static_cast<int>(i)}, faults);
@@ -414,7 +445,10 @@ bool ResolveLines(TResolution& resolution, const std::optional<TChipShape>& devi
   }
   MachineOutputs(parsed, driven, nullptr);
   DeclareNames(parsed, logic.names, compiler, resolution.faults, &resolution.result.notes, &driven);
-  logic.names.fields = compiler.fields;
+  // A field with lines no pin declares is the equations' alone.
+  for (const TField& field : compiler.fields) {
+    if (field.openBits.empty()) logic.names.fields.push_back(field);
+  }
   DataSymbols(resolution);
   EquationSymbols(resolution);
   return true;

@@ -373,7 +373,8 @@ TEST(LogicMachines, FaultsWithTheirLines) {
        "a entrada 2 já tem outra saída na linha 3"},
       {table + "  0 => X;\n}\n", 3, 8, "uma saída não aceita X: X"},
       {table + "  [3..1] => 1;\n}\n", 3, 4, "intervalo ao contrário: 3 é maior que 1"},
-      {table + "  [X..3] => 1;\n}\n", 3, 4, "um intervalo não aceita X"},
+      // An end with X digits runs to its lowest value (low) or highest (high).
+      {table + "  ['b'1X..'b'01] => 1;\n}\n", 3, 4, "intervalo ao contrário: 'b'1X é maior que 'b'01"},
       // The faulty row gives nothing the next could conflict with.
       {table + "  4 => 1;\n  0 => 0;\n}\n", 3, 3, "o valor 4 não cabe em [A1..A0], de 2 bits"},
       {table + "  G => 1;\n}\n", 3, 3, "valor inválido: G"},

@@ -267,7 +267,9 @@ TEST(LogicLanguage, FaultsNameLineColumnAndName) {
       {longLine.c_str(), 2, 4097, "linha longa demais"},
       {"ADDRESS A0 A1\nFIELD p = [A1..A0]\nD0 = p:4", 3, 6, "o valor 4 não cabe no campo p"},
       {"ADDRESS A0 A1\nFIELD p = [A1..A0]\nD0 = p:[3..1]", 3, 6, "intervalo ao contrário"},
-      {"ADDRESS A0 A1\nFIELD p = [A1..A0]\nD0 = p:[X..3]", 3, 6, "um intervalo não aceita X"},
+      // An end with X digits runs to its lowest value (low) or highest (high).
+      {"ADDRESS A0 A1\nFIELD p = [A1..A0]\nD0 = p:'b'[1X..01]", 3, 6,
+       "intervalo ao contrário: 'b'1X é maior que 'b'01"},
       {"ADDRESS A0 A1\nFIELD p = [A1..A0]\nD0 = p:G", 3, 6, "valor inválido para o campo p: G"},
       {"ADDRESS A0 A1\nFIELD p = [A1..A0]\nD0 = p", 3, 6, "o campo p precisa de um valor"},
       {"ADDRESS A0 A1\nFIELD p = [A1, B]", 2, 16, "nome desconhecido: B"},

@@ -220,8 +220,9 @@ TEST(LogicSources, FaultsWithTheirPlace) {
       {"GAL16V8\nSIG\nA B\n", 3, 4, "esperado o nome do pino 3 do GAL16V8, não o fim do texto"},
       {"Name X;\nPIN [2..3] = [A, B, C];\n", 2, 5, "2 pinos e 3 nomes"},
       {"Name X;\nPIN 2 = A; PIN 2 = B;\n", 2, 16, "pino 2 declarado duas vezes"},
-      {"Name X; PIN 2 = A; PIN 19 = Y;\n$include other.pld\nY = A;\n", 2, 1,
-       "diretiva não aceita: $include"},
+      // $include is read (idioms_test.cpp); the rest of CUPL's preprocessor is not.
+      {"Name X; PIN 2 = A; PIN 19 = Y;\n$ifdef other\nY = A;\n", 2, 1,
+       "diretiva não aceita: $ifdef"},
       {"Name X; PIN 2 = A; PIN [18..19] = [Z, Y];\nY = A\nY = !A; Z = A;\n", 3, 1,
        "esperado ';', não 'Y'"},
       {"$define X 1 + 2\nADDRESS A\nD0 = A\n", 1, 11, "o valor de $DEFINE precisa ser um nome ou um número"},

@@ -403,6 +403,11 @@ TEST_F(LogicTest, EquationsOfTheListApplyBackToTheSameBytes) {
       // Written in CUPL's operators: the equations come back in them.
       {"CUPL names", nullptr, "ADDRESS a b c d\nDATA q0 q1 q2 q3 q4 q5 q6 q7\nq0 = a & !b;\n",
        Bytes(random.begin(), random.begin() + 16), " & !"},
+      // A sequencer's own text: its .d lines beside their state lines, a state field.
+      {"a sequencer's names", nullptr,
+       "ADDRESS s0 s1 car\nDATA s0.d s1.d busy\nFIELD st = [s1..0]\n"
+       "SEQUENCE st { PRESENT 0 NEXT 1; PRESENT 1 NEXT 0; }\n",
+       Bytes(random.begin(), random.begin() + 8), "DATA s0.d s1.d busy D3"},
   };
   TLogicWindow* window = OpenLogic();
   ASSERT_TRUE(window);
@@ -436,6 +441,20 @@ TEST_F(LogicTest, EquationsOfTheListApplyBackToTheSameBytes) {
     EXPECT_EQ(dialogs.messages, QStringList{});
     EXPECT_EQ(Generated(), before);
   }
+}
+
+// Names that do not read are said, never dropped without a word.
+TEST_F(LogicTest, EquationsSayWhyTheTextsNamesAreNotTaken) {
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  form.Workbench().Append(QStringLiteral("0001020304050607"));
+  window->Editor()->setPlainText(QStringLiteral("ADDRESS A0\nDATA D0\nFIELD f = [Q]\n"));
+  QTest::keyClick(window->Editor(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(WaitEquations(window));
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Estado"))->text(),
+            QStringLiteral("Equações da lista escritas (Ctrl+Z as desfaz). Os nomes do texto não se "
+                           "leem (linha 3, coluna 12: nome desconhecido: Q): A0… e D0… em seu lugar."));
+  EXPECT_TRUE(window->Editor()->toPlainText().startsWith(QStringLiteral("ADDRESS A0 A1 A2\n")));
 }
 
 TEST_F(LogicTest, EquationsOfAListGenerateRefusesGiveGeneratesMessage) {
@@ -602,6 +621,28 @@ TEST_F(LogicTest, TruthTablePaintsAssertedCellsTinted) {
   EXPECT_EQ(table->Headers()[last], QStringLiteral("/nCS"));
   EXPECT_EQ(colour(2, last), QColor(190, 235, 190)); // A1 high: nCS low, asserted
   EXPECT_NE(colour(0, last), QColor(190, 235, 190));
+}
+
+// $INCLUDE finds its file from the folder of the text's own; a text with no
+// file yet has none, and says so.
+TEST_F(LogicTest, IncludedFilesComeFromTheTextsFolder) {
+  { std::ofstream(folder.File("outs.h").toStdString()) << "PIN 19 = X;\n"; }
+  const QString path = folder.File("main.pld");
+  { std::ofstream(path.toStdString()) << "Name T;\nPIN 1 = A;\n$INCLUDE outs.h\nX = !A;\n"; }
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  Write(window, "Name T;\nPIN 1 = A;\n$INCLUDE outs.h\nX = !A;\n");
+  EXPECT_EQ(Faults(window).value(0),
+            QStringLiteral("linha 3, coluna 1: $INCLUDE outs.h: o texto não tem nome de arquivo, e o "
+                           "arquivo se acha a partir dele (salve o texto num arquivo)"));
+  dialogs.openPath = path;
+  QTest::keyClick(window->Editor(), Qt::Key_O, Qt::ControlModifier);
+  window->CheckNow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Checked(); }, 10000));
+  EXPECT_EQ(Faults(window), QStringList{});
+  { std::ofstream(folder.File("outs.h").toStdString()) << "PIN 19 = X; PIN 18 = Y;\nY = A & Q;\n"; }
+  Write(window, "Name T;\nPIN 1 = A;\n$INCLUDE outs.h\nX = !A;\n\n"); // read again
+  EXPECT_EQ(Faults(window), QStringList{QStringLiteral("outs.h, linha 2, coluna 9: nome desconhecido: Q")});
 }
 
 TEST_F(LogicTest, SaveReplacesTheOpenedFileAndSaveAsWritesANewOne) {

@@ -2,6 +2,10 @@
 
 #include "catalogue/catalogue.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -87,9 +91,42 @@ std::optional<logic::TChipShape> ChipShape(const catalogue::TDevice* device,
   return shape;
 }
 
-TLogicCheck CheckLogic(std::string_view text, const std::optional<logic::TChipShape>& chip) {
+// $INCLUDE's files, relative to the file that includes them; regular files
+// only (a FIFO or a device would hold the read), each up to the library's
+// bound for the whole text.
+logic::TIncludes IncludesFrom(const std::string& file) {
+  logic::TIncludes includes;
+  if (file.empty()) return includes;
+  includes.file = QDir::cleanPath(QString::fromStdString(file)).toStdString();
+  includes.read = [](const std::string& from, const std::string& name) {
+    logic::TIncludedFile read;
+    const QString path = QDir::cleanPath(
+        QFileInfo(QString::fromStdString(from)).dir().filePath(QString::fromStdString(name)));
+    read.path = path.toStdString();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+      read.error = "não existe";
+    } else if (!info.isFile()) {
+      read.error = "não é um arquivo comum";
+    } else if (info.size() > (qint64{16} << 20)) {
+      read.error = "grande demais";
+    } else if (QFile in(path); !in.open(QIODevice::ReadOnly)) {
+      read.error = "não se lê: " + in.errorString().toStdString();
+    } else {
+      const QByteArray bytes = in.readAll();
+      read.text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+      read.ok = true;
+    }
+    return read;
+  };
+  return includes;
+}
+
+TLogicCheck CheckLogic(std::string_view text, const std::optional<logic::TChipShape>& chip,
+                       const std::string& file) {
   TLogicCheck result;
-  logic::TReadResult read = logic::ReadLogic(text, chip, LookUp);
+  const logic::TIncludes includes = IncludesFrom(file);
+  logic::TReadResult read = logic::ReadLogic(text, chip, LookUp, &includes);
   result.faults = std::move(read.faults);
   result.faultCount = read.faultCount;
   result.notes = std::move(read.notes);
@@ -119,15 +156,22 @@ TLogicCheck CheckLogic(std::string_view text, const std::optional<logic::TChipSh
 QString FaultText(const logic::TFault& fault) {
   const QString message = FromUtf8(fault.message);
   if (fault.line == 0) return message;
-  return QStringLiteral("linha %1, coluna %2: %3").arg(fault.line).arg(fault.column).arg(message);
+  const QString place =
+      QStringLiteral("linha %1, coluna %2: %3").arg(fault.line).arg(fault.column).arg(message);
+  // In a file $INCLUDE brought in: its name first.
+  return fault.file.empty() ? place
+                            : QStringLiteral("%1, %2").arg(QFileInfo(FromUtf8(fault.file)).fileName(), place);
 }
 
-logic::TNames DeclaredNames(std::string_view text) {
+logic::TNames DeclaredNames(std::string_view text, QString* fault) {
+  if (fault != nullptr) fault->clear();
   if (logic::LooksLikePla(text)) {
     logic::TReadResult read = logic::ReadPla(text, std::nullopt);
+    if (!read.ok && fault != nullptr) *fault = FaultText(read.fault);
     return read.ok ? std::move(read.logic.names) : logic::TNames{};
   }
   logic::TNamesResult read = logic::ReadNames(text);
+  if (!read.ok && fault != nullptr) *fault = FaultText(read.fault);
   return read.ok ? std::move(read.names) : logic::TNames{};
 }
 

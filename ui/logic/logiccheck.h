@@ -37,16 +37,19 @@ struct TLogicCheck {
 };
 
 // Reads text (a description or a PLA, by its content) for the chip chosen.
+// file: the text's own (UTF-8), whose folder $INCLUDE names files from;
+// empty when the text has none, and $INCLUDE is then a fault.
 [[nodiscard]] TLogicCheck CheckLogic(std::string_view text,
-                                     const std::optional<prombin::logic::TChipShape>& chip);
+                                     const std::optional<prombin::logic::TChipShape>& chip,
+                                     const std::string& file = {});
 
 // "linha 4, coluna 9: nome desconhecido: XYZ"; the message alone for the whole text.
 [[nodiscard]] QString FaultText(const prombin::logic::TFault& fault);
 
 // The names a text declares, for equations written from an image: those of its
 // ADDRESS, DATA and FIELD lines (a PLA's .ilb and .ob), empty when it has none
-// or cannot be read.
-[[nodiscard]] prombin::logic::TNames DeclaredNames(std::string_view text);
+// or cannot be read; then fault, when given, says why (empty otherwise).
+[[nodiscard]] prombin::logic::TNames DeclaredNames(std::string_view text, QString* fault = nullptr);
 
 // The operators the text is written with: CUPL's ("! & #") when it uses only
 // those, else PALASM's ("/ * +"), so equations written over it read alike.

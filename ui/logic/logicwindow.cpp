@@ -248,6 +248,7 @@ void TLogicWindow::CreateConnections() {
           &QWidget::setWindowModified);
   connect(file_, &TEditedFile::pathChanged, this, [this](const QString& path) {
     setWindowTitle(QStringLiteral("Lógica - %1[*]").arg(QFileInfo(path).fileName()));
+    description_->SetPath(path);
   });
   connect(file_, &TEditedFile::saved, this, [this](const QString& path) {
     status_->setText(QStringLiteral("Salvo em %1").arg(ShownPath(path)));
@@ -442,9 +443,13 @@ std::optional<TLogicWindow::TEquationsJob> TLogicWindow::PrepareEquations() {
   // The names the text declares, so the equations read with the board's signals.
   const std::string written = Editor()->toPlainText().toStdString();
   job.style = StyleOf(written);
-  const std::string unfit = logic::CompleteNames(DeclaredNames(written), job.shape.addressLines,
-                                                 job.shape.dataBits, job.names);
-  if (!unfit.empty()) {
+  QString unread;
+  const std::string unfit = logic::CompleteNames(DeclaredNames(written, &unread),
+                                                 job.shape.addressLines, job.shape.dataBits, job.names);
+  if (!unread.isEmpty()) {
+    job.note = QStringLiteral(" Os nomes do texto não se leem (%1): A0… e D0… em seu lugar.")
+                   .arg(unread);
+  } else if (!unfit.empty()) {
     job.names = logic::DefaultNames(job.shape.addressLines, job.shape.dataBits);
     job.note = QStringLiteral(" Os nomes do texto não servem (%1): A0… e D0… em seu lugar.")
                    .arg(QString::fromStdString(unfit));

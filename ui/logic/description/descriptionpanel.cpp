@@ -126,10 +126,11 @@ void TDescriptionPanel::StartCheck() {
     Q_EMIT checked(TLogicCheck{});
     return;
   }
-  pool_.start([this, generation, text = text.toStdString(), shape = shape_()] {
+  pool_.start([this, generation, text = text.toStdString(), shape = shape_(),
+               path = path_.toStdString()] {
     auto check = std::make_shared<TLogicCheck>();
     try {
-      *check = CheckLogic(text, shape);
+      *check = CheckLogic(text, shape, path);
     } catch (const std::exception& error) {
       *check = {};
       check->faults.push_back({0, 0, error.what()});
@@ -152,10 +153,16 @@ void TDescriptionPanel::StartCheck() {
 
 TLogicCheck TDescriptionPanel::CheckAtOnce() {
   checkDue_->stop();
-  TLogicCheck check = CheckLogic(editor_->toPlainText().toStdString(), shape_());
+  TLogicCheck check = CheckLogic(editor_->toPlainText().toStdString(), shape_(), path_.toStdString());
   checked_ = requested_;
   Show(check);
   return check;
+}
+
+void TDescriptionPanel::SetPath(const QString& path) {
+  if (path == path_) return;
+  path_ = path;
+  Recheck();
 }
 
 void TDescriptionPanel::Show(const TLogicCheck& check) {

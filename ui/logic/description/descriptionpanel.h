@@ -46,6 +46,8 @@ public:
   [[nodiscard]] bool Checked() const { return checked_ == requested_; }
   // Reads the text here and now, its faults listed (Apply cannot wait for the worker).
   [[nodiscard]] TLogicCheck CheckAtOnce();
+  // The file the text is kept in ($INCLUDE finds files from its folder); empty: none.
+  void SetPath(const QString& path);
 
 Q_SIGNALS:
   // A reading of the worker, its faults listed; an empty text reads as no faults and no logic.
@@ -63,6 +65,7 @@ private:
   QPointer<TListWorkbench> workbench_;
   QThreadPool& pool_;
   TShapeSource shape_;
+  QString path_;
   TLogicEditor* editor_;
   TFaultList* faults_ = nullptr;
   QLabel* notesLabel_ = nullptr;
