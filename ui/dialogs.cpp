@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -123,11 +124,11 @@ const QString kVectorsFilter = QStringLiteral("Vetores de teste (*.si)");
 } // namespace
 
 std::optional<QString> TSystemDialogs::OpenLogicFile(const QString& title,
-                                                    const QString& filter) {
+                                                    const QStringList& filters) {
   QFileDialog dialog(nullptr, title, logicFolder_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({filter, QStringLiteral("Todos os arquivos (*)")});
+  dialog.setNameFilters(filters + QStringList{QStringLiteral("Todos os arquivos (*)")});
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   logicFolder_ = QFileInfo(dialog.selectedFiles().first()).absolutePath();
@@ -152,7 +153,8 @@ std::optional<QString> TSystemDialogs::SaveLogicFile(const QString& title, const
 }
 
 std::optional<QString> TSystemDialogs::ExecuteOpenLogic() {
-  return OpenLogicFile(QStringLiteral("Abrir descrição lógica"), kLogicFilter);
+  return OpenLogicFile(QStringLiteral("Abrir descrição lógica"),
+                       {kLogicFilter, QStringLiteral("Mapas de fusíveis JEDEC (*.jed *.JED)")});
 }
 
 std::optional<QString> TSystemDialogs::ExecuteSaveLogic(const QString& proposedName) {
@@ -161,7 +163,7 @@ std::optional<QString> TSystemDialogs::ExecuteSaveLogic(const QString& proposedN
 }
 
 std::optional<QString> TSystemDialogs::ExecuteOpenVectors() {
-  return OpenLogicFile(QStringLiteral("Abrir vetores de teste"), kVectorsFilter);
+  return OpenLogicFile(QStringLiteral("Abrir vetores de teste"), {kVectorsFilter});
 }
 
 std::optional<QString> TSystemDialogs::ExecuteSaveVectors(const QString& proposedName) {
@@ -172,6 +174,34 @@ std::optional<QString> TSystemDialogs::ExecuteSaveVectors(const QString& propose
 std::optional<QString> TSystemDialogs::ExecuteSavePicture(const QString& proposedName) {
   return SaveLogicFile(QStringLiteral("Salvar imagem"), QStringLiteral("Imagens PNG (*.png)"),
                        QStringLiteral("png"), proposedName);
+}
+
+std::optional<QString> TSystemDialogs::ExecuteSaveJedec(const QString& proposedName) {
+  QFileDialog dialog(nullptr, QStringLiteral("Exportar .jed"), logicFolder_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("Mapas de fusíveis JEDEC (*.jed)"));
+  // As the image's dialog: the file is made new or not at all, so no question
+  // before replacing; Qt's own dialog, its name kept as typed.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.selectFile(proposedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  logicFolder_ = QFileInfo(dialog.selectedFiles().first()).absolutePath();
+  return dialog.selectedFiles().first();
+}
+
+std::optional<int> TDialogs::ExecuteChoose(const QString&, const QStringList&) {
+  return std::nullopt;
+}
+
+std::optional<int> TSystemDialogs::ExecuteChoose(const QString& question,
+                                                 const QStringList& choices) {
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(nullptr, QCoreApplication::applicationName(),
+                                               question, choices, 0, false, &ok);
+  if (!ok || !choices.contains(chosen)) return std::nullopt;
+  return static_cast<int>(choices.indexOf(chosen));
 }
 
 TErrorChoice TSystemDialogs::ShowError(const QString& message) {

@@ -4,6 +4,7 @@
 // The window reaches them only through TDialogs, so tests can stand in for them.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -49,6 +50,13 @@ public:
   virtual std::optional<QString> ExecuteSavePicture(const QString& proposedName) {
     return ExecuteSaveLogic(proposedName);
   }
+  // Where to write a new .jed: as the image's save dialog, the file is made
+  // new or not at all. The default is the save dialog's answer.
+  virtual std::optional<QString> ExecuteSaveJedec(const QString& proposedName) {
+    return ExecuteSave(proposedName);
+  }
+  // One of choices (its index), or nothing when cancelled; the default cancels.
+  virtual std::optional<int> ExecuteChoose(const QString& question, const QStringList& choices);
 };
 
 class TSystemDialogs final : public TDialogs {
@@ -64,11 +72,13 @@ public:
   std::optional<QString> ExecuteOpenVectors() override;
   std::optional<QString> ExecuteSaveVectors(const QString& proposedName) override;
   std::optional<QString> ExecuteSavePicture(const QString& proposedName) override;
+  std::optional<QString> ExecuteSaveJedec(const QString& proposedName) override;
+  std::optional<int> ExecuteChoose(const QString& question, const QStringList& choices) override;
 
 private:
   // The Logic window's files: their own folder, Qt's dialog, an existing
   // name replaced only after Qt's question, suffix added to a bare name.
-  std::optional<QString> OpenLogicFile(const QString& title, const QString& filter);
+  std::optional<QString> OpenLogicFile(const QString& title, const QStringList& filters);
   std::optional<QString> SaveLogicFile(const QString& title, const QString& filter,
                                        const QString& suffix, const QString& proposedName);
 

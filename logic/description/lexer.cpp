@@ -118,8 +118,9 @@ TLexer::TStep TLexer::Token() {
   const char c = text_[at_];
   const bool cupl = options_.dialect == TDialect::dlCupl;
   if (AtLineEnd()) return LineEnd();
-  // Inside a TABLE's or SEQUENCE's block ';' separates rows, as in CUPL.
-  if (c == ';' && (cupl || braces_ > 0)) {
+  // Inside a TABLE's or SEQUENCE's block ';' separates rows, as in CUPL; outside
+  // CUPL one alone on its line starts a comment there too.
+  if (c == ';' && (cupl || braces_ > 0) && (cupl || !AloneOnLine())) {
     if (lastKind_ != TTok::tkNewline) Emit(TTok::tkNewline, text_.substr(at_, 1), Here());
     Advance();
     return TStep::sGoOn;
@@ -148,11 +149,18 @@ TLexer::TStep TLexer::LineEnd() {
   return TStep::sGoOn;
 }
 
+// Only blanks between the line's start and at.
+bool TLexer::AloneOnLine(std::size_t at) const {
+  while (at > 0 && (text_[at - 1] == ' ' || text_[at - 1] == '\t')) --at;
+  return at == 0 || text_[at - 1] == '\n' || text_[at - 1] == '\r';
+}
+
 TLexer::TStep TLexer::LineComment() {
   const TWhere where = Here();
   const std::size_t from = at_;
   while (at_ < text_.size() && !AtLineEnd()) Advance();
-  if (text_[from] == ';') StatementInComment(from + 1, where);
+  // A comment alone on its line is one in any dialect: only one after a statement may be CUPL's ';'.
+  if (text_[from] == ';' && !AloneOnLine(from)) StatementInComment(from + 1, where);
   return LineFits() ? TStep::sGoOn : TStep::sStop;
 }
 

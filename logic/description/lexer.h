@@ -135,6 +135,8 @@ private:
   void Emit(TTok kind, std::string_view text, TWhere where);
 
   [[nodiscard]] bool AtLineEnd() const;
+  [[nodiscard]] bool AloneOnLine(std::size_t at) const;
+  [[nodiscard]] bool AloneOnLine() const { return AloneOnLine(at_); }
   void SkipBlanks();
   void Advance();
   void NewLine();

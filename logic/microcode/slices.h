@@ -51,6 +51,7 @@ struct TSliceBytes {
     return static_cast<std::uint8_t>((micro.freeBits >> (slice * static_cast<std::size_t>(micro.shape.dataBits))) & Data());
   }
   [[nodiscard]] std::uint8_t Byte(std::size_t cell, std::size_t slice) const {
+    if (micro.Erased(cell)) return static_cast<std::uint8_t>(blank & Data());
     const std::uint8_t free = Free(slice);
     std::uint8_t driven = 0;
     if (slice < static_cast<std::size_t>(micro.slices)) {
@@ -61,8 +62,8 @@ struct TSliceBytes {
   }
 };
 
-// The slice an address of image holds: its slice lines' value with SLICE,
-// else the image's own.
+// The slice an address of image holds: its slice lines' value with SLICE
+// (lines written "/NAME" inverted, HIGH FIRST from the top), else the image's own.
 [[nodiscard]] std::size_t SliceOf(const TMicrocode& micro, const TDecoder& decoder, std::size_t image,
                                   std::size_t address);
 

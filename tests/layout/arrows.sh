@@ -34,7 +34,7 @@ refuse logic/model -- 'logic/(description|resolve|microcode|vectors|simulate|min
   "model/ leans on no other stage"
 refuse logic/description -- 'logic/resolve/.*' "reading does not evaluate: description/ never sees resolve/"
 refuse logic/vectors -- 'logic/simulate/.*' "vectors/ never sees simulate/"
-tabs="description truth states microcode vectors"
+tabs="description truth states microcode vectors gal"
 for tab in $tabs; do
   for other in $tabs; do
     [ "$tab" = "$other" ] || refuse "ui/logic/$tab" -- "ui/logic/$other/.*" "a tab sees no other tab: the window joins them"

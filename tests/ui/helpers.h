@@ -50,8 +50,17 @@ public:
     return exportChoice;
   }
 
+  std::optional<int> ExecuteChoose(const QString& question, const QStringList& choices) override {
+    questions.push_back(question);
+    offered = choices;
+    return choice;
+  }
+
   QStringList messages;
   QStringList proposedNames;
+  QStringList questions;
+  QStringList offered;             // the choices of the last question
+  std::optional<int> choice;       // nothing: the user cancels
   QStringList errors;
   std::optional<QString> savePath; // nothing: the user cancels
   std::optional<QString> openPath; // the import's and the read-back's answer

@@ -942,7 +942,7 @@ TEST_F(LogicTest, PanelKeysShowTheirTabWithTheKeyboardInIt) {
   ASSERT_TRUE(window);
   QTabWidget* panels = window->Panels();
   ASSERT_TRUE(panels);
-  const QStringList titles{"Tabela", "Vetores", "Simular", "Estados", "Microcódigo"};
+  const QStringList titles{"Tabela", "Vetores", "Simular", "Estados", "Microcódigo", "GAL"};
   ASSERT_EQ(panels->count(), titles.size());
   for (int tab = 0; tab < panels->count(); ++tab) {
     EXPECT_EQ(panels->tabText(tab), titles[tab]);

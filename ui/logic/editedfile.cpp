@@ -29,8 +29,8 @@ void TEditedFile::Save() {
 }
 
 void TEditedFile::SaveAs() {
-  const std::optional<QString> path =
-      kind_.save(dialogs_, path_.isEmpty() ? kind_.proposedName : path_);
+  const QString proposed = proposed_.isEmpty() ? kind_.proposedName : proposed_;
+  const std::optional<QString> path = kind_.save(dialogs_, path_.isEmpty() ? proposed : path_);
   if (!path || !Write(*path)) return;
   SetPath(*path);
   editor_.document()->setModified(false);
@@ -42,7 +42,14 @@ bool TEditedFile::Write(const QString& path) {
   return true;
 }
 
+void TEditedFile::Detach(const QString& proposedName) {
+  path_.clear();
+  proposed_ = proposedName;
+  editor_.document()->setModified(true);
+}
+
 void TEditedFile::SetPath(const QString& path) {
   path_ = path;
+  proposed_.clear();
   Q_EMIT pathChanged(path);
 }

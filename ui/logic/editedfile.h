@@ -36,6 +36,9 @@ public:
   bool OpenPath(const QString& path);
   void Save();
   void SaveAs();
+  // The editor's text came from elsewhere (the equations of a .jed): it has
+  // no file yet, and the first save proposes proposedName.
+  void Detach(const QString& proposedName);
 
 Q_SIGNALS:
   void pathChanged(const QString& path);
@@ -49,4 +52,5 @@ private:
   TDialogs& dialogs_;
   TKind kind_;
   QString path_; // the file opened or saved last; empty for none
+  QString proposed_; // for the first save of a detached text; empty: the kind's
 };

@@ -6,6 +6,8 @@
 #include "ui/list/listworkbench.h"
 #include "ui/logic/description/descriptionpanel.h"
 #include "ui/logic/editedfile.h"
+#include "ui/logic/gal/galpanel.h"
+#include "ui/logic/gal/jedopen.h"
 #include "ui/logic/logiccheck.h"
 #include "ui/logic/logiccommand.h"
 #include "ui/logic/logiceditor.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,9 +41,11 @@ namespace {
 
 constexpr int kProgressDelay = 500; // ms an equations run goes on before its progress shows
 constexpr int kShownFaults = 5;
-constexpr int kPanelKeys = 5; // Ctrl+1 to Ctrl+5
+constexpr int kPanelKeys = 6; // Ctrl+1 to Ctrl+6
+constexpr qint64 kMaxJedecBytes = qint64{4} << 20;
 
 const QString kApplyName = QStringLiteral("aplicar lógica");
+const QString kOpenJedecName = QStringLiteral("abrir mapa de fusíveis");
 
 // Without a chip the image's size gives its address lines: a power of two.
 QString SizeRefusal(std::size_t size) {
@@ -111,7 +116,7 @@ QHBoxLayout* TLogicWindow::CreateActions() {
                       &TLogicWindow::Equations),
             "Equacoes", equations_);
   AddAction(QString(), {QKeySequence(Qt::Key_Escape)}, &TLogicWindow::Escape);
-  // Ctrl+1 to Ctrl+5: the panels on the right, the keyboard in them; Ctrl+0 the editor.
+  // Ctrl+1 to Ctrl+6: the panels on the right, the keyboard in them; Ctrl+0 the editor.
   for (int index = 0; index < kPanelKeys; ++index) {
     AddAction(QString(), {QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index))},
               [this, index] { ShowPanel(index); });
@@ -129,6 +134,11 @@ QHBoxLayout* TLogicWindow::CreateActions() {
   AddAction(QString(), {QKeySequence(Qt::SHIFT | Qt::Key_F8)}, [this] {
     panels_->setCurrentWidget(vectors_);
     vectors_->NextFailure(false);
+  });
+  // The GAL's file, from anywhere in the window: its tab comes to the front.
+  AddAction(QString(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J)}, [this] {
+    panels_->setCurrentWidget(gal_);
+    gal_->Export();
   });
   buttons->addStretch();
   return buttons;
@@ -186,6 +196,10 @@ void TLogicWindow::CreateLayout(QHBoxLayout* buttons) {
   microcode_ = new TMicrocodePanel(
       *workbench_, chip_, [this] { return Editor()->toPlainText(); }, this);
   AddPanel(microcode_, QStringLiteral("Microcódigo"));
+  gal_ = new TGalPanel(
+      *workbench_, dialogs_, [this] { return Editor()->toPlainText(); },
+      [this] { return JedecName(); }, this);
+  AddPanel(gal_, QStringLiteral("GAL"));
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(description_);
   split->addWidget(panels_);
@@ -331,6 +345,7 @@ void TLogicWindow::ShowCheck(const TLogicCheck& check) {
   if (check.logic) TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
   if (check.logic || check.faultCount == 0) TakeMachine(check);
   microcode_->Changed();
+  gal_->Changed();
 }
 
 // The states follow the last text read without faults (none for a blank one).
@@ -527,13 +542,98 @@ void TLogicWindow::SetRunning(bool running) {
 // ---- files ----------------------------------------------------------------
 
 void TLogicWindow::OpenFile() {
-  if (file_->Open()) CheckNow();
+  if (const std::optional<QString> path = dialogs_.ExecuteOpenLogic()) OpenPath(*path);
 }
 
 bool TLogicWindow::OpenPath(const QString& path) {
+  QFile probe(path);
+  const QByteArray start = probe.open(QIODevice::ReadOnly) ? probe.read(1) : QByteArray();
+  if (IsJedecFile(path, std::string_view(start.constData(), static_cast<std::size_t>(start.size()))))
+    return OpenJedecFile(path);
   if (!file_->OpenPath(path)) return false;
   CheckNow();
   return true;
+}
+
+// The equations of a .jed into the editor (one undo step there), its image
+// into the list (one undo step of the list), as Equations and Apply would.
+bool TLogicWindow::OpenJedecFile(const QString& path) {
+  if (!workbench_) return false;
+  if (running_) {
+    dialogs_.ShowMessage(QStringLiteral("As equações da lista estão sendo escritas no editor; "
+                                        "espere que terminem, ou pare-as com Esc, e abra o "
+                                        "mapa de novo."));
+    return false;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    dialogs_.ShowMessage(QStringLiteral("Não foi possível abrir o arquivo %1.").arg(ShownPath(path)));
+    return false;
+  }
+  const QByteArray bytes = file.read(kMaxJedecBytes + 1);
+  if (bytes.size() > kMaxJedecBytes) {
+    dialogs_.ShowMessage(
+        QStringLiteral("%1 tem mais de 4 MiB; não é um mapa de fusíveis.").arg(ShownPath(path)));
+    return false;
+  }
+  if (file.error() != QFileDevice::NoError) {
+    dialogs_.ShowMessage(QStringLiteral("Não foi possível ler o arquivo %1.").arg(ShownPath(path)));
+    return false;
+  }
+  const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  const fusemap::TSourceStyle style = StyleOf(Editor()->toPlainText().toStdString()) == logic::TStyle::stCupl
+                                          ? fusemap::TSourceStyle::ssCupl
+                                          : fusemap::TSourceStyle::ssGalasm;
+  TJedOpening opening = OpenJedec(text, {}, style);
+  if (!opening.ok && !opening.candidates.isEmpty()) {
+    // The fuse count serves several parts: the user says which.
+    const std::optional<int> chosen = dialogs_.ExecuteChoose(
+        QStringLiteral("%1 serve a mais de uma peça. Qual é?").arg(QFileInfo(path).fileName()),
+        opening.candidates);
+    if (!chosen) return false;
+    opening = OpenJedec(text, opening.candidates[*chosen].toStdString(), style);
+  }
+  if (!opening.ok) {
+    dialogs_.ShowMessage(QStringLiteral("O mapa de fusíveis %1 não foi lido: %2\rO texto não mudou.")
+                             .arg(ShownPath(path), opening.fault));
+    return false;
+  }
+  std::optional<QStringList> items;
+  if (opening.image) {
+    items = ItemsOf(*opening.image);
+    if (!items) return false; // told; nothing changed
+  }
+  const QString name = QFileInfo(path).fileName();
+  Editor()->ReplaceAll(QString::fromStdString(opening.source));
+  file_->Detach(QFileInfo(path).completeBaseName() + QStringLiteral(".pld"));
+  setWindowTitle(QStringLiteral("Lógica - equações de %1[*]").arg(name));
+  const QString part = QString::fromLatin1(opening.device->name.data(),
+                                           static_cast<qsizetype>(opening.device->name.size()));
+  // A PAL's equations are fitted into the GAL that replaces it.
+  if (!gal_->ChoosePart(part))
+    gal_->ChoosePart(opening.device->pins == 20 ? QStringLiteral("GAL16V8") : QStringLiteral("GAL20V8"));
+  QString status = QStringLiteral("Equações de %1 (%2, modo %3) no editor (Ctrl+Z as desfaz).")
+                       .arg(name, part,
+                            QString::fromLatin1(fusemap::ModeName(opening.mode).data(),
+                                                static_cast<qsizetype>(fusemap::ModeName(opening.mode).size())));
+  if (items) {
+    workbench_->Push(new TReplaceList(list_, std::move(*items), kOpenJedecName));
+    status += QStringLiteral(" A lista tem agora a sua imagem (%1 bytes).").arg(opening.image->size());
+  } else {
+    status += QStringLiteral(" A lista não mudou: %1.").arg(opening.noImage);
+  }
+  CheckNow();
+  status_->setText(status);
+  if (!opening.notes.isEmpty())
+    dialogs_.ShowMessage(QStringLiteral("Notas da leitura de %1:\r").arg(name) +
+                         opening.notes.join(QLatin1Char('\r')));
+  return true;
+}
+
+// The .jed's proposed name: the description's own, else the window's default.
+QString TLogicWindow::JedecName() const {
+  return file_->Path().isEmpty() ? QStringLiteral("logica.jed")
+                                 : QFileInfo(file_->Path()).completeBaseName() + QStringLiteral(".jed");
 }
 
 void TLogicWindow::Save() { file_->Save(); }

@@ -11,7 +11,9 @@
 // items with the description's image (one undo step of the list); Equations
 // writes the minimal equations of Generate's image into the editor, on a
 // worker thread that Esc stops. Closing hides it: the texts stay while the
-// program runs, and are written only when the user saves them.
+// program runs, and are written only when the user saves them. A .jed
+// opened puts its equations into the editor and, when it is combinational,
+// its image into the list.
 
 #include "core/binimage.h"
 #include "logic/logic.h"
@@ -43,6 +45,7 @@ class TChipChoice;
 class TDescriptionPanel;
 class TDialogs;
 class TEditedFile;
+class TGalPanel;
 class TListWorkbench;
 class TLogicEditor;
 class TMicrocodePanel;
@@ -67,8 +70,9 @@ public:
 
   // Shows the window, or raises it when open.
   void Open();
-  // Reads a description (or PLA) into the editor as Open... does; false
-  // after the message when it cannot be read.
+  // Reads a description (or PLA) into the editor as Open... does, or a
+  // .jed's equations (and its image into the list); false after the
+  // message when it cannot be read.
   bool OpenPath(const QString& path);
 
   [[nodiscard]] TLogicEditor* Editor() const;
@@ -87,13 +91,14 @@ public:
   // An equations run is going on.
   [[nodiscard]] bool Running() const { return running_; }
   // The tabs on the right: the truth table, the vectors, the stepping, the
-  // states, the microcode.
+  // states, the microcode, the GAL.
   [[nodiscard]] QTabWidget* Panels() const { return panels_; }
   [[nodiscard]] TVectorsPanel* Vectors() const { return vectors_; }
   [[nodiscard]] TSteppingPanel* Stepping() const { return stepping_; }
   [[nodiscard]] TStatesPanel* States() const { return states_; }
   [[nodiscard]] TMicrocodePanel* Microcode() const { return microcode_; }
-  // Ctrl+1..Ctrl+5: the panel at index shown, the keyboard in it.
+  [[nodiscard]] TGalPanel* Gal() const { return gal_; }
+  // Ctrl+1..Ctrl+6: the panel at index shown, the keyboard in it.
   void ShowPanel(int index);
 
 public Q_SLOTS:
@@ -148,6 +153,8 @@ private:
                      const QString& note);
   void SetRunning(bool running);
   [[nodiscard]] std::optional<prombin::logic::TChipShape> Shape() const;
+  bool OpenJedecFile(const QString& path);
+  [[nodiscard]] QString JedecName() const;
 
   QPointer<TListWorkbench> workbench_;
   QListWidget* list_;
@@ -164,6 +171,7 @@ private:
   TSteppingPanel* stepping_ = nullptr;
   TStatesPanel* states_ = nullptr;
   TMicrocodePanel* microcode_ = nullptr;
+  TGalPanel* gal_ = nullptr;
   QLabel* status_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* apply_ = nullptr;

@@ -95,10 +95,14 @@ TMicroReading Read(const std::string& text, const std::optional<logic::TChipShap
   auto model = std::make_shared<TMicroGridModel>(MakeMicroGrid(micro, comparison ? &*comparison : nullptr));
   result.comparison = image.bytes ? model->comparison : image.refusal;
   result.model = std::move(model);
-  result.design = QStringLiteral("%1 instruções, %2 passos (%3 da busca)")
-                      .arg(micro.instructions.size())
-                      .arg(micro.Steps())
-                      .arg(micro.fetchSteps);
+  result.design = micro.sequencer
+                      ? QStringLiteral("%1 de %2 palavras escritas (SEQUENCER)")
+                            .arg(micro.written)
+                            .arg(micro.Opcodes())
+                      : QStringLiteral("%1 instruções, %2 passos (%3 da busca)")
+                            .arg(micro.instructions.size())
+                            .arg(micro.Steps())
+                            .arg(micro.fetchSteps);
   result.chips = micro.Images();
   result.chip = chip;
   result.wordBits = micro.wordBits;
