@@ -13,7 +13,7 @@ const char* const kExitCodes =
     "  0  sucesso\n"
     "  1  entrada com erro (linha ou registro inválido, arquivo de entrada ausente, ilegível\n"
     "     ou maior que 256 MiB, imagem maior que --size ou que a peça, lacuna sem valor de\n"
-    "     preenchimento, devices sem nenhuma peça, memória insuficiente)\n"
+    "     preenchimento, uma imagem vazia, devices sem nenhuma peça, memória insuficiente)\n"
     "  2  uso incorreto da linha de comando (também: peça desconhecida, ou de valor vazio\n"
     "     desconhecido sem --fill)\n"
     "  3  o arquivo de saída já existe (não foi alterado)\n"

@@ -272,14 +272,14 @@ TEST_F(CliTest, FromOverridesTheFormatTheContentSuggests) {
   WriteAll(Path("colon.bin"), ":0123456");
   const TRun guessed = Run({"dump", "colon.bin"});
   EXPECT_EQ(guessed.code, 1);
-  EXPECT_TRUE(Has(guessed.err, "prombin-cli: colon.bin:1: ")) << guessed.err;
+  EXPECT_EQ(guessed.err.rfind("colon.bin:1: ", 0), 0u) << guessed.err;
   const TRun raw = Run({"dump", "--from", "bin", "colon.bin"});
   EXPECT_EQ(raw.code, 0) << raw.err;
   EXPECT_EQ(raw.out, "3A30313233343536\n");
   WriteAll(Path("a.hex"), ":0400100011AA22BB54\n:00000001FF\n");
   const TRun wrong = Run({"info", "--from", "srec", "a.hex"});
   EXPECT_EQ(wrong.code, 1);
-  EXPECT_TRUE(Has(wrong.err, "prombin-cli: a.hex:1: ")) << wrong.err;
+  EXPECT_EQ(wrong.err.rfind("a.hex:1: ", 0), 0u) << wrong.err;
 }
 
 TEST_F(CliTest, ConvertFaults) {
@@ -288,17 +288,17 @@ TEST_F(CliTest, ConvertFaults) {
   WriteAll(Path("exists.bin"), "old");
   const UsageCase cases[] = {
       {{"convert", "gap.hex", "-f", "bin", "-o", "x.bin"},
-       "gap.hex: sem dados em 0x0001–0x000F: uma lacuna pede um valor de preenchimento (--fill "
+       "prombin-cli: gap.hex: sem dados em 0x0001–0x000F: uma lacuna pede um valor de preenchimento (--fill "
        "HH ou --device CHIP dão esse valor)\n"},
       {{"convert", "gap.hex", "-f", "bin", "--offset", "1", "--fill", "FF", "-o", "x.bin"},
        "gap.hex:1: "},
       {{"convert", "far.hex", "-f", "bin", "--fill", "FF", "-o", "x.bin"},
-       "far.hex: os dados ocupam 0x00000000–0xFFFFFF00 (4294967041 bytes), mais que o "
+       "prombin-cli: far.hex: os dados ocupam 0x00000000–0xFFFFFF00 (4294967041 bytes), mais que o "
        "limite de 256 MiB\n"},
       {{"convert", "gap.hex", "-f", "bin", "--device", "82S123", "--size", "8", "-o", "x.bin"},
-       "a imagem tem 17 bytes, mais que os 8 bytes de --size; nada foi escrito\n"},
+       "prombin-cli: a imagem tem 17 bytes, mais que os 8 bytes de --size; nada foi escrito\n"},
       {{"convert", "gap.hex", "-f", "bin", "--fill", "FF", "-o", "exists.bin"},
-       "exists.bin: este arquivo já existe"},
+       "prombin-cli: exists.bin: este arquivo já existe"},
   };
   const int codes[] = {1, 1, 1, 1, 3};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -309,7 +309,8 @@ TEST_F(CliTest, ConvertFaults) {
 #endif
     const TRun run = RunProgram(PROMBIN_CLI_PATH, cases[i].args, io);
     EXPECT_EQ(run.code, codes[i]);
-    EXPECT_TRUE(Has(run.err, std::string("prombin-cli: ") + cases[i].message)) << run.err;
+    // Each message starts its line: a place in a file as FILE:LINE, any other after the name.
+    EXPECT_TRUE(Has("\n" + run.err, std::string("\n") + cases[i].message)) << run.err;
     EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
   }
   EXPECT_EQ(ReadAll(Path("exists.bin")), "old");

@@ -112,9 +112,9 @@ TEST_F(CliTest, LogicFaultsOfAMicrocodeNameTheirPlace) {
   WriteAll(Path("cpu.txt"), text);
   const TRun run = Run({"logic", "cpu.txt", "--fill", "FF", "-o", "cpu.bin"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "prombin-cli: cpu.txt:2:1: nota: o microcódigo não lê X: cada palavra se "
+  EXPECT_EQ(run.err, "cpu.txt:2:1: nota: o microcódigo não lê X: cada palavra se "
                      "repete em todos os seus valores\n"
-                     "prombin-cli: cpu.txt:10:20: sinal desconhecido: AX\n");
+                     "cpu.txt:10:20: sinal desconhecido: AX\n");
   EXPECT_FALSE(std::filesystem::exists(Path("cpu.0.bin")));
 }
 

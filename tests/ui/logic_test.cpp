@@ -16,6 +16,7 @@
 #include "ui/logic/logicwindow.h"
 #include "ui/logic/states/statediagram.h"
 #include "ui/logic/states/statespanel.h"
+#include "ui/logic/textfile.h"
 #include "ui/logic/truth/truthtable.h"
 #include "ui/logic/vectors/steppingpanel.h"
 #include "ui/logic/vectors/timingdiagram.h"
@@ -797,6 +798,33 @@ TEST_F(LogicTest, APlaIsShownAsTextAndAppliedAsATable) {
   EXPECT_EQ(dialogs.messages, QStringList{});
   // Rows read as address and data in binary; the leftmost input is the highest line.
   EXPECT_EQ(Generated(), (Bytes{0x00, 0x02, 0x00, 0x81}));
+}
+
+// Windows editors save "Unicode" as UTF-16 with a byte order mark: it opens as
+// its text; a file that is no text gives one message and leaves the editor.
+TEST_F(LogicTest, OpenDecodesUtf16AndRefusesWhatIsNoText) {
+  const QString utf16 = folder.File("utf16.pld");
+  // "ADDRESS A0\r\nD0 = /A0 ; é\r\n" in UTF-16 LE, written out by hand.
+  const std::string plain = "ADDRESS A0\r\nD0 = /A0 ; ";
+  std::string bytes = "\xFF\xFE";
+  for (const char c : plain) bytes += {c, '\0'};
+  bytes += std::string("\xE9\0\r\0\n\0", 6);
+  { std::ofstream(utf16.toStdString(), std::ios::binary) << bytes; }
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  dialogs.openPath = utf16;
+  window->OpenFile();
+  EXPECT_EQ(dialogs.messages, QStringList{});
+  EXPECT_EQ(window->Editor()->toPlainText(), QStringLiteral("ADDRESS A0\nD0 = /A0 ; \u00E9\n"));
+
+  const QString utf32 = folder.File("utf32.pld");
+  { std::ofstream(utf32.toStdString(), std::ios::binary) << std::string("\xFF\xFE\0\0A\0\0\0", 8); }
+  dialogs.openPath = utf32;
+  window->OpenFile();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.messages[0],
+            QStringLiteral("O arquivo %1 é um texto UTF-32; salve-o como UTF-8.").arg(ShownPath(utf32)));
+  EXPECT_EQ(window->Editor()->toPlainText(), QStringLiteral("ADDRESS A0\nD0 = /A0 ; \u00E9\n"));
 }
 
 TEST_F(LogicTest, BitsWindowShowsTheDataNamesOfADescriptionWithoutFaults) {
