@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kLogicRules =
     "A descrição dá cada bit de dados como expressão das linhas de endereço:\n"
-    "  CHIP 74S474                      ; opcional: a peça, como --device a aceita\n"
+    "  CHIP 74S472                      ; opcional: a peça, como --device a aceita\n"
     "  ADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8\n"
     "  DATA nCS0 nCS1 RD WR D4 D5 D6 D7\n"
     "  FIELD port = [A7..A0]\n"
@@ -57,7 +57,7 @@ constexpr const char* kLogicRules =
     "Uma palavra mais larga que o chip vai para vários: -o NOME grava NOME.0, NOME.1...\n"
     "(todos ou nenhum); com SLICE todos os chips gravam a mesma imagem. --listing\n"
     "escreve em -o, em vez das imagens, cada opcode, passo e flags com seus sinais.\n"
-    "Erros: ARQUIVO:LINHA:COLUNA: motivo, e nada é escrito.\n"
+    "Erros: ARQUIVO:LINHA:COLUNA: motivo, e nada é escrito. Linhas de até 4096 caracteres.\n"
     "Com -f ihex sai Intel HEX, com -f srec Motorola S-record (registros de 16 bytes,\n"
     "linhas com CR LF), a partir do endereço de --offset. Com -o - a saída vai para a\n"
     "saída padrão, que não pode ser um terminal.\n";
@@ -67,7 +67,8 @@ constexpr const char* kEquationsRules =
     "imagem: CHIP (com --device), ADDRESS, DATA e uma equação por bit de dados, com\n"
     "o menor número de termos (depois de literais) que o prombin-cli encontra, na\n"
     "polaridade com menos termos: /NOME = ... quando o lado 0 é menor. Cada equação\n"
-    "termina com ; mínimo (provado) ou ; heurístico.\n"
+    "termina com ; mínimo (provado) ou ; heurístico (com --style cupl, /* mínimo */ ou\n"
+    "/* heurístico */, pois no CUPL o ; termina a equação).\n"
     "O tamanho da imagem é uma potência de 2 até 1 MiB, ou o da peça de --device.\n"
     "Uma entrada .pld, .eqn ou .pla (ou com --from logic) é lida como logic a lê: as\n"
     "palavras que a descrição deixa em aberto (os don't-cares de um PLA .type fd) podem\n"
@@ -106,14 +107,9 @@ std::string Faults(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " falha" : " falhas");
 }
 
-
-std::string Where(const std::string& file, const logic::TFault& fault) {
-  std::string where = fault.file.empty() ? file : fault.file;
-  if (fault.line != 0) where += ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
-  return where + ": " + fault.message;
+void ComplainAt(const std::string& file, const logic::TFault& fault) {
+  cli::ComplainAt(fault.file.empty() ? file : fault.file, fault.line, fault.column, fault.message);
 }
-
-std::string Text(const TBinImage& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The shape of --device's part; false after the complaint when it has none.
 bool DeviceShape(const catalogue::TDevice* part, std::optional<logic::TChipShape>& device) {
@@ -127,11 +123,11 @@ bool DeviceShape(const catalogue::TDevice* part, std::optional<logic::TChipShape
 
 // The ADDRESS, DATA and FIELD names of a side file; false after the complaint.
 bool ReadSideNames(const std::string& file, logic::TNames& names) {
-  TBinImage bytes;
-  if (!ReadInput(file, bytes)) return false;
-  logic::TNamesResult read = logic::ReadNames(Text(bytes));
+  std::string text;
+  if (!ReadTextInput(file, text)) return false;
+  logic::TNamesResult read = logic::ReadNames(text);
   if (!read.ok) {
-    Complain(Where(file, read.fault));
+    ComplainAt(file, read.fault);
     return false;
   }
   names = std::move(read.names);
@@ -144,9 +140,8 @@ bool ReadSideNames(const std::string& file, logic::TNames& names) {
 // the names (its caller names its lines by place) rather than refused.
 int ReadLogicInput(const std::string& input, const std::optional<logic::TChipShape>& device,
                    const logic::TNames* names, logic::TReadResult& read, bool plaNamedLater = false) {
-  TBinImage bytes;
-  if (!ReadInput(input, bytes)) return ecFaultyInput;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string text;
+  if (!ReadTextInput(input, text)) return ecFaultyInput;
   if (plaNamedLater && logic::LooksLikePla(text)) names = nullptr;
   // A PLA names its columns itself (.ilb, .ob), in the order that makes them lines.
   if (names != nullptr && logic::LooksLikePla(text)) {
@@ -158,11 +153,11 @@ int ReadLogicInput(const std::string& input, const std::optional<logic::TChipSha
   read = names != nullptr ? logic::ReadDescription(text, device, &LookUpPart, names, &includes)
                           : logic::ReadLogic(text, device, &LookUpPart, &includes);
   for (const logic::TFault& note : read.notes) {
-    Complain(Where(input, {note.line, note.column, "nota: " + note.message}));
+    ComplainAt(input, {note.line, note.column, "nota: " + note.message});
   }
   if (read.ok) return ecWritten;
   for (std::size_t i = 0; i < read.faults.size() && i < kShownFaults; ++i) {
-    Complain(Where(input, read.faults[i]));
+    ComplainAt(input, read.faults[i]);
   }
   if (read.faultCount > kShownFaults) {
     Complain("e mais " + Faults(read.faultCount - kShownFaults));
@@ -407,11 +402,11 @@ struct TEquationsSource {
 // The ADDRESS, DATA and FIELD lines of --names; false after the complaint.
 bool ReadGivenNames(const std::string& file, logic::TNames& given) {
   if (file.empty()) return true;
-  TBinImage bytes;
-  if (!ReadInput(file, bytes)) return false;
-  const logic::TNamesResult names = logic::ReadNames(Text(bytes));
+  std::string text;
+  if (!ReadTextInput(file, text)) return false;
+  const logic::TNamesResult names = logic::ReadNames(text);
   if (!names.ok) {
-    Complain(Where(file, names.fault));
+    ComplainAt(file, names.fault);
     return false;
   }
   given = names.names;
@@ -659,7 +654,7 @@ void AddEquationsCommand(TCommandSet& commands) {
                         "eqn: uma descrição que logic lê; pla: o PLA do espresso (padrão: eqn)")
       ->type_name("eqn|pla");
   equations->add_option("--style", options->style,
-                        "palasm: / * +; cupl: ! & # e ; no fim (padrão: palasm)")
+                        "palasm: / * +; cupl: ! & #, ; no fim e /* */ (padrão: palasm)")
       ->type_name("palasm|cupl");
   AddPartOption(equations, options->part);
   equations->footer(std::string(kEquationsRules) + kInputFormats + "\n" + kExitCodes);

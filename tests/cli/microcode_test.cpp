@@ -1,6 +1,6 @@
 // prombin-cli logic of a description with a MICROCODE block: a word wider than
 // the chip written as split writes chips (all or none), one image for chips a
-// SLICE line picks, the listing, and the README's example as it says.
+// SLICE line picks, the listing, and the language page's example as it says.
 
 #include "tests/cli/clitest.h"
 #include "tests/logic/microcode/builders.h"
@@ -112,15 +112,15 @@ TEST_F(CliTest, LogicFaultsOfAMicrocodeNameTheirPlace) {
   WriteAll(Path("cpu.txt"), text);
   const TRun run = Run({"logic", "cpu.txt", "--fill", "FF", "-o", "cpu.bin"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "prombin-cli: cpu.txt:2:1: nota: o microcódigo não lê X: cada palavra se "
+  EXPECT_EQ(run.err, "cpu.txt:2:1: nota: o microcódigo não lê X: cada palavra se "
                      "repete em todos os seus valores\n"
-                     "prombin-cli: cpu.txt:10:20: sinal desconhecido: AX\n");
+                     "cpu.txt:10:20: sinal desconhecido: AX\n");
   EXPECT_FALSE(std::filesystem::exists(Path("cpu.0.bin")));
 }
 
-// The README's example reads as it says: its listing holds the lines it shows.
+// The language page's example reads as it says: its listing holds the lines it shows.
 TEST_F(CliTest, LogicListsTheReadmesMicrocode) {
-  const std::string readme = ReadAll(PROMBIN_README);
+  const std::string readme = ReadAll(PROMBIN_LANGUAGE_DOC);
   const std::size_t start = readme.find("; the control ROMs of a small 8-bit CPU");
   ASSERT_NE(start, std::string::npos);
   WriteAll(Path("cpu.txt"), readme.substr(start, readme.find("```", start) - start));
