@@ -22,7 +22,46 @@
 #include <cstdio>
 #endif
 
+#include <cstring>
+
 namespace {
+
+// Qt's parser writes its headings, its own options and its errors in English
+// unless the system's language has a translation installed: prombin's answers
+// are Portuguese on every system, whatever the locale.
+class TParserTexts final : public QTranslator {
+public:
+  [[nodiscard]] bool isEmpty() const override { return false; }
+
+  [[nodiscard]] QString translate(const char* context, const char* source, const char*,
+                                  int) const override {
+    if (context == nullptr || source == nullptr || std::strcmp(context, "QCommandLineParser") != 0)
+      return {};
+    static constexpr const char* kTexts[][2] = {
+        {"Usage: %1", "Uso: %1"},
+        {"[options]", "[opções]"},
+        {"Options:", "Opções:"},
+        {"Arguments:", "Argumentos:"},
+        {"Displays help on commandline options.", "Mostra esta ajuda."},
+        {"Displays help including Qt specific options.",
+         "Mostra a ajuda com as opções do próprio Qt."},
+        {"Displays version information.", "Mostra a versão."},
+        {"Unknown option '%1'.", "Opção desconhecida: '%1'."},
+        {"Unknown options: %1.", "Opções desconhecidas: %1."},
+        {"Missing value after '%1'.", "Falta um valor depois de '%1'."},
+        {"Unexpected value after '%1'.", "Valor inesperado depois de '%1'."},
+    };
+    for (const auto& text : kTexts)
+      if (std::strcmp(source, text[0]) == 0) return QString::fromUtf8(text[1]);
+    return {};
+  }
+};
+
+// Once, for the application's whole run; the last installed is asked first.
+void SpeakPortuguese() {
+  static TParserTexts texts;
+  QCoreApplication::installTranslator(&texts);
+}
 
 void Describe(QCommandLineParser& parser) {
   // Qt's own options are single-dash words (-platform, -reverse): never read
@@ -83,19 +122,25 @@ std::optional<int> AnswerWithoutWindow(int& argc, char** argv) {
   // No window system: prombin --help works over ssh and on a text console.
   QCoreApplication app(argc, argv);
   NameTheProgram();
-  // Qt's parts of the help (its headings) in the system's language, as in the window.
+  // Qt's other texts in the system's language, as in the window.
   QTranslator qtTexts;
   if (qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(&qtTexts);
   }
+  SpeakPortuguese();
   AttachParentConsole();
-  if (help) parser.showHelp(0);
-  parser.showVersion(); // both end the program with exit code 0
+  // Described again now that the texts of Qt's own options can be translated.
+  QCommandLineParser answer;
+  Describe(answer);
+  (void)answer.parse(arguments);
+  if (help) answer.showHelp(0);
+  answer.showVersion(); // both end the program with exit code 0
 }
 
 QStringList FilesToOpen(const QStringList& arguments) {
   NameTheProgram();
+  SpeakPortuguese();
   QCommandLineParser parser;
   Describe(parser);
   {

@@ -1,6 +1,8 @@
 // A microcode of 16 opcodes × 8 steps × 4 flag values (24 signals, three
 // 8-bit chips, a fetch of two steps, a conditional step in every fourth
-// instruction) read and built into its chip images; and the listing.
+// instruction) read and built into its chip images; and the listing; and a
+// builder-style microcode of 19 address lines (templates, named values, erased
+// defaults) read and built.
 //   build/dev/bench/microcode_bench
 // --write-description FILE writes the description, for timing prombin-cli
 // logic end to end (hyperfine).
@@ -75,6 +77,42 @@ void BM_MicrocodeListing(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MicrocodeListing)->Unit(benchmark::kMicrosecond);
+
+// 256 opcodes × 16 steps × 4 flag values (19 address lines with the slice's
+// two and three outside; 22 signals in three slices, one 512 KiB image),
+// written as builders do: register fields in the opcodes, named ALU values,
+// unused opcodes as NOP, erased steps and lines.
+std::string Templates() {
+  return "ADDRESS S0 S1 S2 S3 I0 I1 I2 I3 I4 I5 I6 I7 C Z B0 B1 X0 X1 X2\n"
+         "MICROCODE {\n"
+         "  SIGNALS HLT /MI /RI /RO /IO /II /AI /AO SRC[3] DST[3]\n"
+         "  SIGNALS ALU[3] = {PASS, ADD, SUB, AND, OR, XOR, INC, DEC} CE /CO J FI SR\n"
+         "  OPCODE [I7..I0]\n  STEP [S3..S0]\n  FLAGS C Z\n  SLICE B1 B0\n"
+         "  FETCH CO MI, RO II CE\n"
+         "  NOP 00:\n"
+         "  MOV 01 RA[3] RB[3]: SRC=RA DST=RB, SRC=RB DST=RA, AO\n"
+         "  ALU 10 OP[3] RA[3]: SRC=RA ALU=OP FI, IF C THEN AI ELSE IF Z THEN AO ELSE SR\n"
+         "  LD 'b'110XXXXX: IO MI, RO AI, CE\n"
+         "  JMP E0..EF, F0, F8: IO J\n"
+         "  JC F1..F7: IF C THEN IO J ELSE CE\n"
+         "  HLT FF: HLT\n"
+         "  UNUSED OPCODES AS NOP\n  UNUSED STEPS ERASED\n  UNUSED LINES ERASED\n"
+         "}\n";
+}
+
+void BM_MicrocodeTemplates256Opcodes16Steps(benchmark::State& state) {
+  const std::string text = Templates();
+  for (auto _ : state) {
+    const TReadResult read = ReadDescription(text, std::nullopt, {});
+    if (!read.ok || !read.microcode) {
+      state.SkipWithError(read.fault.message.c_str());
+      break;
+    }
+    TMicroImages images = BuildMicrocodeImages(*read.microcode, 0xFF);
+    benchmark::DoNotOptimize(images.images.data());
+  }
+}
+BENCHMARK(BM_MicrocodeTemplates256Opcodes16Steps)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,16 +15,16 @@ namespace {
 constexpr std::size_t kLongestInput = 48;
 constexpr std::size_t kLongestPrefix = 3;
 
-constexpr std::size_t LongestName() {
+template <class Part, std::size_t Count> constexpr std::size_t LongestName(const Part (&parts)[Count]) {
   std::size_t longest = 0;
-  for (const TDevice& device : kDevices) {
-    longest = std::max(longest, device.part.size());
-    for (const std::string_view name : device.also) longest = std::max(longest, name.size());
+  for (const Part& part : parts) {
+    longest = std::max(longest, part.part.size());
+    for (const std::string_view name : part.also) longest = std::max(longest, name.size());
   }
   return longest;
 }
 
-constexpr std::size_t kLongestName = LongestName();
+constexpr std::size_t kLongestName = std::max(LongestName(kDevices), LongestName(kPlds));
 
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -58,6 +58,58 @@ struct TCuts {
     }
   }
 };
+
+// The longest table name a normalised input holds, as FindDevice tells it.
+template <class Match, class Map>
+Match FindIn(const Map& names, std::string_view name) {
+  char text[kLongestInput];
+  std::size_t size = 0;
+  if (!Normalise(name, text, size)) return {};
+  const TCuts cuts(text, size);
+  Match best;
+  for (std::size_t s = 0; s < cuts.startCount; ++s) {
+    for (std::size_t e = 0; e < cuts.endCount; ++e) {
+      const std::size_t start = cuts.starts[s];
+      if (cuts.ends[e] <= start) continue;
+      const std::size_t length = cuts.ends[e] - start;
+      if (length > kLongestName || length <= best.name.size()) continue;
+      const auto found = names.find(std::string_view(text + start, length));
+      if (found != names.end()) best = found->second;
+    }
+  }
+  return best;
+}
+
+// The parts with a name that contains text, case and blanks ignored.
+template <class Part, std::size_t Count>
+std::vector<const Part*> MatchIn(const Part (&parts)[Count], std::string_view text) {
+  std::string wanted;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t') continue;
+    wanted += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::vector<const Part*> found;
+  for (const Part& part : parts) {
+    bool holds = part.part.find(wanted) != std::string_view::npos;
+    for (const std::string_view name : part.also) {
+      holds = holds || name.find(wanted) != std::string_view::npos;
+    }
+    if (holds) found.push_back(&part);
+  }
+  return found;
+}
+
+const std::unordered_map<std::string_view, TPldMatch>& PldNames() {
+  static const std::unordered_map<std::string_view, TPldMatch> names = [] {
+    std::unordered_map<std::string_view, TPldMatch> map;
+    for (const TPld& pld : kPlds) {
+      map.emplace(pld.part, TPldMatch{&pld, pld.part});
+      for (const std::string_view name : pld.also) map.emplace(name, TPldMatch{&pld, name});
+    }
+    return map;
+  }();
+  return names;
+}
 
 const std::unordered_map<std::string_view, TMatch>& Names() {
   static const std::unordered_map<std::string_view, TMatch> names = [] {
@@ -94,25 +146,13 @@ std::size_t Distance(std::string_view a, std::string_view b) {
 
 std::span<const TDevice> Devices() noexcept { return kDevices; }
 
-TMatch FindDevice(std::string_view name) {
-  char text[kLongestInput];
-  std::size_t size = 0;
-  if (!Normalise(name, text, size)) return {};
-  const auto& names = Names();
-  const TCuts cuts(text, size);
-  TMatch best;
-  for (std::size_t s = 0; s < cuts.startCount; ++s) {
-    for (std::size_t e = 0; e < cuts.endCount; ++e) {
-      const std::size_t start = cuts.starts[s];
-      if (cuts.ends[e] <= start) continue;
-      const std::size_t length = cuts.ends[e] - start;
-      if (length > kLongestName || length <= best.name.size()) continue;
-      const auto found = names.find(std::string_view(text + start, length));
-      if (found != names.end()) best = found->second;
-    }
-  }
-  return best;
-}
+TMatch FindDevice(std::string_view name) { return FindIn<TMatch>(Names(), name); }
+
+std::span<const TPld> Plds() noexcept { return kPlds; }
+
+TPldMatch FindPld(std::string_view name) { return FindIn<TPldMatch>(PldNames(), name); }
+
+std::vector<const TPld*> MatchPlds(std::string_view text) { return MatchIn(kPlds, text); }
 
 std::vector<std::string_view> ClosestNames(std::string_view name, std::size_t count) {
   char text[kLongestInput];
@@ -150,20 +190,7 @@ std::vector<std::string_view> ClosestNames(std::string_view name, std::size_t co
 }
 
 std::vector<const TDevice*> MatchDevices(std::string_view text) {
-  std::string wanted;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t') continue;
-    wanted += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  std::vector<const TDevice*> devices;
-  for (const TDevice& device : kDevices) {
-    bool found = device.part.find(wanted) != std::string_view::npos;
-    for (const std::string_view name : device.also) {
-      found = found || name.find(wanted) != std::string_view::npos;
-    }
-    if (found) devices.push_back(&device);
-  }
-  return devices;
+  return MatchIn(kDevices, text);
 }
 
 } // namespace prombin::catalogue

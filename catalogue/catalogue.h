@@ -1,8 +1,9 @@
 #pragma once
 
-// The device catalogue: bipolar PROMs, UV EPROMs and EEPROMs with their size
-// and blank value, from the table in catalogue/devices.md (compiled in at build
-// time). Shared by prombin-cli and the window; standard library only.
+// The device catalogue: bipolar PROMs, UV EPROMs, EEPROMs and parallel flash
+// with their size and blank value, and the PAL and GAL parts, from the tables
+// in catalogue/devices.md (compiled in at build time). Shared by prombin-cli
+// and the window; standard library only.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,5 +79,34 @@ struct TMatch {
 // The parts with a name (part or also) that contains text, case and blanks
 // ignored, in the table's order; every part for an empty text.
 [[nodiscard]] std::vector<const TDevice*> MatchDevices(std::string_view text);
+
+// A PAL or GAL: an AND array burnt from a JEDEC fuse map, no memory image, so
+// never one of Devices() and never found by FindDevice.
+struct TPld {
+  std::string_view part;
+  std::span<const std::string_view> also; // other names of the same fuse map
+  std::uint32_t pins;
+  std::optional<std::uint32_t> inputs;  // dedicated inputs; none where no source gives them
+  std::optional<std::uint32_t> outputs; // output pins; likewise
+  std::uint32_t fuses;                  // the JEDEC file's fuse count (QF)
+  std::string_view source;
+};
+
+// Every PAL and GAL, in the table's order.
+[[nodiscard]] std::span<const TPld> Plds() noexcept;
+
+struct TPldMatch {
+  const TPld* pld = nullptr;
+  std::string_view name;
+
+  explicit operator bool() const noexcept { return pld != nullptr; }
+};
+
+// The PAL or GAL a name stands for, with the makers' additions as FindDevice
+// takes them (GAL16V8D-15LP, ATF16V8B-15PU, PALCE16V8H-25).
+[[nodiscard]] TPldMatch FindPld(std::string_view name);
+
+// The PALs and GALs with a name that contains text, as MatchDevices.
+[[nodiscard]] std::vector<const TPld*> MatchPlds(std::string_view text);
 
 } // namespace prombin::catalogue

@@ -13,7 +13,7 @@ const char* const kExitCodes =
     "  0  sucesso\n"
     "  1  entrada com erro (linha ou registro inválido, arquivo de entrada ausente, ilegível\n"
     "     ou maior que 256 MiB, imagem maior que --size ou que a peça, lacuna sem valor de\n"
-    "     preenchimento, devices sem nenhuma peça, memória insuficiente)\n"
+    "     preenchimento, uma imagem vazia, devices sem nenhuma peça, memória insuficiente)\n"
     "  2  uso incorreto da linha de comando (também: peça desconhecida, ou de valor vazio\n"
     "     desconhecido sem --fill)\n"
     "  3  o arquivo de saída já existe (não foi alterado)\n"
@@ -100,6 +100,12 @@ std::optional<std::uint32_t> AddressFromText(std::string_view text) {
 std::string DeviceFrom(const std::string& text, const catalogue::TDevice*& device) {
   device = catalogue::FindDevice(text).device;
   if (device != nullptr) return "";
+  if (const catalogue::TPldMatch pld = catalogue::FindPld(text)) {
+    return std::string(pld.name) + " é uma PAL/GAL (" + std::to_string(pld.pld->pins) +
+           " pinos, " + std::to_string(pld.pld->fuses) +
+           " fusíveis): grava-se nela um mapa de fusíveis JEDEC (.jed), não uma imagem; "
+           "prombin-cli jed escreve o de um GAL (veja devices --pld)";
+  }
   std::string error = "peça desconhecida: " + text;
   const std::vector<std::string_view> closest = catalogue::ClosestNames(text);
   if (closest.empty()) return error + "; a lista: prombin-cli devices";

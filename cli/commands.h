@@ -60,12 +60,27 @@ struct TImageInput {
 // Prints "prombin-cli: message" on standard error.
 void Complain(const std::string& message);
 
+// A message about a place in a file, as compilers write it so that editors
+// jump to it: "FILE:LINE: message", "FILE:LINE:COLUMN: message" (column 0:
+// none). Without a line it is about the whole file: "prombin-cli: FILE: message".
+void ComplainAt(const std::string& file, std::size_t line, std::size_t column,
+                const std::string& message);
+
 // An input read whole, or a complaint and false.
 [[nodiscard]] bool ReadInput(const std::string& name, TBinImage& bytes);
+
+// A text input (a description, names, vectors) read whole as UTF-8: a UTF-16
+// file with its byte order mark is decoded; one that is no text (UTF-32, NUL
+// bytes) gets one complaint that says what it is, and false.
+[[nodiscard]] bool ReadTextInput(const std::string& name, std::string& text);
 
 // The image an input holds, from its first address (start); false after the complaint.
 [[nodiscard]] bool ReadImageInput(const TImageInput& input, TBinImage& image,
                                   std::uint32_t& start, formats::TFormat& format);
+
+// Why an image input of 0 bytes gives nothing: "tem 0 bytes", or for a HEX or
+// S-record file "não tem nenhum registro de dados".
+[[nodiscard]] std::string EmptyImage(formats::TFormat format);
 
 // The image of request's values, padded to its size; on any fault the
 // complaints are made and the exit code is returned instead.

@@ -36,6 +36,11 @@ int RunDump(TTargetDevice target, const TImageInput& input) {
   formats::TFormat format{};
   if (!ReadImageInput(input, bytes, start, format)) return ecFaultyInput;
   const std::string& file = input.name;
+  // A chip read back as 0 bytes is a failed read; printing nothing would hide it.
+  if (bytes.empty()) {
+    Complain(file + ": " + EmptyImage(format));
+    return ecFaultyInput;
+  }
   const std::size_t perItem = ItemBytes(target);
   if (bytes.size() % perItem != 0) {
     Complain(file + ": o tamanho, " + std::to_string(bytes.size()) +
@@ -97,6 +102,10 @@ int RunConvert(const TConvertRequest& request) {
       return ecFaultyInput;
     }
     image.resize(*request.size, request.input.fill.value_or(0));
+  }
+  if (image.empty()) {
+    Complain(request.input.name + ": " + EmptyImage(format) + "; nada foi escrito");
+    return ecFaultyInput;
   }
   if (request.format != TOutputFormat::ofBin &&
       start + std::uint64_t{image.size()} > formats::kLastAddress + 1) {

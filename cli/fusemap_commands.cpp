@@ -16,10 +16,8 @@ namespace prombin::cli {
 
 namespace {
 
-std::string Where(const std::string& file, const fusemap::TFault& fault) {
-  std::string where = file;
-  if (fault.line != 0) where += ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
-  return where + ": " + fault.message;
+void ComplainAt(const std::string& file, const fusemap::TFault& fault) {
+  cli::ComplainAt(file, fault.line, fault.column, fault.message);
 }
 
 std::string Hex4(std::uint16_t v) {
@@ -43,9 +41,9 @@ int Load(const std::string& file, const std::string& part, const std::vector<std
   fusemap::TReadResult read =
       fusemap::ReadJedec(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   for (const auto& note : read.notes)
-    Complain(Where(file, {note.line, note.column, "nota: " + note.message}));
+    ComplainAt(file, {note.line, note.column, "nota: " + note.message});
   if (!read.ok) {
-    Complain(Where(file, read.fault));
+    ComplainAt(file, read.fault);
     return ecFaultyInput;
   }
   fusemap::TDeviceChoice choice = fusemap::ChooseDevice(read.map, part);
@@ -133,11 +131,11 @@ bool PinsOfNames(const std::string& namesFile, const std::vector<std::string>& w
 }
 
 bool ReadNamesFile(const std::string& file, logic::TNames& names) {
-  TBinImage bytes;
-  if (!ReadInput(file, bytes)) return false;
-  logic::TNamesResult read = logic::ReadNames(std::string(bytes.begin(), bytes.end()));
+  std::string text;
+  if (!ReadTextInput(file, text)) return false;
+  logic::TNamesResult read = logic::ReadNames(text);
   if (!read.ok) {
-    Complain(Where(file, read.fault));
+    ComplainAt(file, read.fault);
     return false;
   }
   names = std::move(read.names);

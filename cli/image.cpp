@@ -2,6 +2,7 @@
 
 #include "cli/sysio.h"
 #include "facts/imagefacts.h"
+#include "lines/textbytes.h"
 #include "lines/valueline.h"
 
 #include <algorithm>
@@ -67,6 +68,14 @@ bool TakeInput(const std::string& name, TInputFile& file, TBinImage& image,
       Complain(name + ": erro de leitura: " + ErrorText(file.Error()));
       return false;
     }
+    // Values are read a piece at a time, so a UTF-16 file is not decoded here:
+    // one complaint, not a fault on every line.
+    if (total == 0 && image.size() - fresh >= 2 &&
+        (std::memcmp(image.data() + fresh, "\xFF\xFE", 2) == 0 ||
+         std::memcmp(image.data() + fresh, "\xFE\xFF", 2) == 0)) {
+      Complain(name + ": é um texto UTF-16 (ou UTF-32); salve-o como UTF-8 ou ASCII");
+      return false;
+    }
     total += static_cast<std::size_t>(got);
     if (total > kInputLimit) {
       Complain(name + ": passa de 256 MiB, o limite de cada entrada");
@@ -130,6 +139,18 @@ bool ReadInput(const std::string& name, TBinImage& bytes) {
   return ReadOpened(name, file, bytes);
 }
 
+bool ReadTextInput(const std::string& name, std::string& text) {
+  TBinImage bytes;
+  if (!ReadInput(name, bytes)) return false;
+  TTextBytes read = TextFromBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (!read.ok) {
+    Complain(name + ": " + read.fault);
+    return false;
+  }
+  text = std::move(read.text);
+  return true;
+}
+
 bool ReadImageInput(const TImageInput& input, TBinImage& image, std::uint32_t& start,
                     formats::TFormat& format) {
   TBinImage bytes;
@@ -153,17 +174,23 @@ bool ReadImageInput(const TImageInput& input, TBinImage& image, std::uint32_t& s
   options.prepare = &PreferLargePages;
   formats::TReadResult read = formats::ReadImage(bytes, format, options);
   if (!read.ok) {
-    std::string where = input.name + (read.line != 0 ? ":" + std::to_string(read.line) : "");
     std::string hint;
     if (read.error.find("lacuna") != std::string::npos) {
       hint = " (--fill HH ou --device CHIP dão esse valor)";
     }
-    Complain(where + ": " + read.error + hint);
+    ComplainAt(input.name, read.line, 0, read.error + hint);
     return false;
   }
   image = std::move(read.image);
   start = read.start;
   return true;
+}
+
+std::string EmptyImage(formats::TFormat format) {
+  if (format == formats::TFormat::fmBin) return "tem 0 bytes, uma imagem que não serve a nenhum chip";
+  return std::string("não tem nenhum registro de dados (") +
+         (format == formats::TFormat::fmIntelHex ? "Intel HEX" : "S-record") +
+         "), uma imagem de 0 bytes que não serve a nenhum chip";
 }
 
 int MakeImage(const TImageRequest& request, TBinImage& image) {

@@ -60,10 +60,8 @@ struct TJedCommand {
   int Run();
 };
 
-std::string Where(const std::string& file, const logic::TFault& fault) {
-  std::string where = file;
-  if (fault.line != 0) where += ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
-  return where + ": " + fault.message;
+void ComplainAt(const std::string& file, const logic::TFault& fault) {
+  cli::ComplainAt(fault.file.empty() ? file : fault.file, fault.line, fault.column, fault.message);
 }
 
 std::string Text(const TBinImage& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -154,11 +152,11 @@ int PinOfBit(const TSimulated& simulated, logic::TSignalBit bit) {
 // field: 0/1 driven, H/L/Z expected, C a clock pulse, N the power pins, X the rest.
 int VectorsOf(const std::string& name, const fusemap::TFitResult& fit,
               std::vector<fusemap::TVector>& out) {
-  TBinImage bytes;
-  if (!ReadInput(name, bytes)) return ecFaultyInput;
-  const logic::TVectorsResult vectors = logic::ReadVectors(Text(bytes));
+  std::string text;
+  if (!ReadTextInput(name, text)) return ecFaultyInput;
+  const logic::TVectorsResult vectors = logic::ReadVectors(text);
   if (!vectors.ok) {
-    for (const logic::TFault& fault : vectors.faults) Complain(Where(name, fault));
+    for (const logic::TFault& fault : vectors.faults) ComplainAt(name, fault);
     return ecFaultyInput;
   }
   fusemap::TFuseMap map;
@@ -169,13 +167,13 @@ int VectorsOf(const std::string& name, const fusemap::TFitResult& fit,
   const logic::TImageResult image = logic::BuildImage(simulated.logic, std::uint8_t{0});
   const logic::TRunResult run = logic::RunVectors(simulated.logic, image.image, 0, vectors.file);
   if (!run.ok) {
-    for (const logic::TFault& fault : run.faults) Complain(Where(name, fault));
+    for (const logic::TFault& fault : run.faults) ComplainAt(name, fault);
     return ecFaultyInput;
   }
   for (const logic::TRecord& record : run.records) {
     if (record.clock == 'P') {
-      Complain(name + ":" + std::to_string(vectors.file.vectors[record.vector].line) +
-               ": P (carga dos registradores) não tem forma num campo V; carregue-os com "
+      cli::ComplainAt(name, vectors.file.vectors[record.vector].line, 0,
+               "P (carga dos registradores) não tem forma num campo V; carregue-os com "
                "entradas e relógio. Nada foi escrito");
       return ecFaultyInput;
     }
@@ -183,8 +181,8 @@ int VectorsOf(const std::string& name, const fusemap::TFitResult& fit,
   if (run.failedVectors != 0) {
     for (const logic::TMismatch& mismatch : run.mismatches) {
       const logic::TRecord& record = run.records[mismatch.record];
-      Complain(name + ":" + std::to_string(vectors.file.vectors[record.vector].line) + ": vetor " +
-               std::to_string(mismatch.record + 1) + ": " + run.signals[mismatch.signal].name +
+      cli::ComplainAt(name, vectors.file.vectors[record.vector].line, 0,
+               "vetor " + std::to_string(mismatch.record + 1) + ": " + run.signals[mismatch.signal].name +
                " esperado " + logic::ExpectedText(vectors.file, record, mismatch.signal) +
                ", obtido " + logic::GotText(run, vectors.file, record, mismatch.signal));
     }
@@ -286,9 +284,9 @@ int TJedCommand::Run() {
     TBinImage bytes;
     if (!ReadInput(input, bytes)) return ecFaultyInput;
     const fusemap::TReadResult read = fusemap::ReadJedec(Text(bytes));
-    for (const auto& note : read.notes) Complain(Where(input, {note.line, note.column, "nota: " + note.message}));
+    for (const auto& note : read.notes) ComplainAt(input, {note.line, note.column, "nota: " + note.message});
     if (!read.ok) {
-      Complain(Where(input, read.fault));
+      ComplainAt(input, read.fault);
       return ecFaultyInput;
     }
     return Written(*this, fusemap::FitFuseMap(read.map, options));
@@ -308,25 +306,25 @@ int TJedCommand::Run() {
   }
   logic::TNames given;
   if (!names.empty()) {
-    TBinImage bytes;
-    if (!ReadInput(names, bytes)) return ecFaultyInput;
-    logic::TNamesResult read = logic::ReadNames(Text(bytes));
+    std::string text;
+    if (!ReadTextInput(names, text)) return ecFaultyInput;
+    logic::TNamesResult read = logic::ReadNames(text);
     if (!read.ok) {
-      Complain(Where(names, read.fault));
+      ComplainAt(names, read.fault);
       return ecFaultyInput;
     }
     given = std::move(read.names);
   }
   if (from == "logic" || (from.empty() && LogicName(input))) {
-    TBinImage bytes;
-    if (!ReadInput(input, bytes)) return ecFaultyInput;
+    std::string text;
+    if (!ReadTextInput(input, text)) return ecFaultyInput;
     const fusemap::TFitSourceResult read =
-        fusemap::ReadFitSource(Text(bytes), shape, &LookUpPart, names.empty() ? nullptr : &given);
+        fusemap::ReadFitSource(text, shape, &LookUpPart, names.empty() ? nullptr : &given);
     for (const logic::TFault& note : read.source.notes) {
-      Complain(Where(input, {note.line, note.column, "nota: " + note.message}));
+      ComplainAt(input, {note.line, note.column, "nota: " + note.message});
     }
     if (!read.ok) {
-      for (std::size_t i = 0; i < read.faults.size() && i < 20; ++i) Complain(Where(input, read.faults[i]));
+      for (std::size_t i = 0; i < read.faults.size() && i < 20; ++i) ComplainAt(input, read.faults[i]);
       return ecFaultyInput;
     }
     return Written(*this, fusemap::FitSource(read.source, options));
@@ -377,9 +375,9 @@ int JedecForSimulation(const std::string& file, std::string& source, std::string
   TBinImage bytes;
   if (!ReadInput(file, bytes)) return ecFaultyInput;
   const fusemap::TReadResult read = fusemap::ReadJedec(Text(bytes));
-  for (const auto& note : read.notes) Complain(Where(file, {note.line, note.column, "nota: " + note.message}));
+  for (const auto& note : read.notes) ComplainAt(file, {note.line, note.column, "nota: " + note.message});
   if (!read.ok) {
-    Complain(Where(file, read.fault));
+    ComplainAt(file, read.fault);
     return ecFaultyInput;
   }
   const fusemap::TDeviceChoice choice = fusemap::ChooseDevice(read.map, "");

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kLogicRules =
     "A descrição dá cada bit de dados como expressão das linhas de endereço:\n"
-    "  CHIP 74S474                      ; opcional: a peça, como --device a aceita\n"
+    "  CHIP 74S472                      ; opcional: a peça, como --device a aceita\n"
     "  ADDRESS A0 A1 A2 A3 A4 A5 A6 A7 A8\n"
     "  DATA nCS0 nCS1 RD WR D4 D5 D6 D7\n"
     "  FIELD port = [A7..A0]\n"
@@ -50,10 +50,14 @@ constexpr const char* kLogicRules =
     "  FETCH CO MI, RO II CE               ; os passos de todo opcode\n"
     "  JC 7: IF C THEN IO J ELSE CE        ; nome, opcode e passos depois da busca\n"
     "  UNUSED STEPS SR   UNUSED OPCODES HLT\n"
+    "  MOV 01 RA[2] RB[2]: SRC=RA DST=RB   ; um opcode em bits, com variáveis; 10..1F, 'b'1000XXXX\n"
+    "  ALU[3] = {PASS, ADD, SUB}           ; nomes dos valores: ALU=ADD\n"
+    "UNUSED OPCODES AS NOP, UNUSED STEPS ERASED, SLICE /BYTE, SEQUENCER com rótulos e MAP,\n"
+    "--word le|be e --concat: veja docs/microcode.md.\n"
     "Uma palavra mais larga que o chip vai para vários: -o NOME grava NOME.0, NOME.1...\n"
     "(todos ou nenhum); com SLICE todos os chips gravam a mesma imagem. --listing\n"
     "escreve em -o, em vez das imagens, cada opcode, passo e flags com seus sinais.\n"
-    "Erros: ARQUIVO:LINHA:COLUNA: motivo, e nada é escrito.\n"
+    "Erros: ARQUIVO:LINHA:COLUNA: motivo, e nada é escrito. Linhas de até 4096 caracteres.\n"
     "Com -f ihex sai Intel HEX, com -f srec Motorola S-record (registros de 16 bytes,\n"
     "linhas com CR LF), a partir do endereço de --offset. Com -o - a saída vai para a\n"
     "saída padrão, que não pode ser um terminal.\n";
@@ -63,7 +67,8 @@ constexpr const char* kEquationsRules =
     "imagem: CHIP (com --device), ADDRESS, DATA e uma equação por bit de dados, com\n"
     "o menor número de termos (depois de literais) que o prombin-cli encontra, na\n"
     "polaridade com menos termos: /NOME = ... quando o lado 0 é menor. Cada equação\n"
-    "termina com ; mínimo (provado) ou ; heurístico.\n"
+    "termina com ; mínimo (provado) ou ; heurístico (com --style cupl, /* mínimo */ ou\n"
+    "/* heurístico */, pois no CUPL o ; termina a equação).\n"
     "O tamanho da imagem é uma potência de 2 até 1 MiB, ou o da peça de --device.\n"
     "Uma entrada .pld, .eqn ou .pla (ou com --from logic) é lida como logic a lê: as\n"
     "palavras que a descrição deixa em aberto (os don't-cares de um PLA .type fd) podem\n"
@@ -79,6 +84,8 @@ struct TLogicRequest {
   std::optional<std::uint8_t> fill;            // --fill: the blank byte
   TBuildRequest build;                         // format, offset, output and --info, as build's
   bool listing = false;                        // a microcode's listing to output, no image
+  std::string word;                            // --word le|be: a microcode's whole words in one file
+  bool concat = false;                         // --concat: a microcode's chips in one file
 };
 
 using TRanges = std::vector<std::pair<std::uint32_t, std::uint32_t>>; // first, last
@@ -100,14 +107,9 @@ std::string Faults(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " falha" : " falhas");
 }
 
-
-std::string Where(const std::string& file, const logic::TFault& fault) {
-  std::string where = fault.file.empty() ? file : fault.file;
-  if (fault.line != 0) where += ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
-  return where + ": " + fault.message;
+void ComplainAt(const std::string& file, const logic::TFault& fault) {
+  cli::ComplainAt(fault.file.empty() ? file : fault.file, fault.line, fault.column, fault.message);
 }
-
-std::string Text(const TBinImage& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The shape of --device's part; false after the complaint when it has none.
 bool DeviceShape(const catalogue::TDevice* part, std::optional<logic::TChipShape>& device) {
@@ -121,11 +123,11 @@ bool DeviceShape(const catalogue::TDevice* part, std::optional<logic::TChipShape
 
 // The ADDRESS, DATA and FIELD names of a side file; false after the complaint.
 bool ReadSideNames(const std::string& file, logic::TNames& names) {
-  TBinImage bytes;
-  if (!ReadInput(file, bytes)) return false;
-  logic::TNamesResult read = logic::ReadNames(Text(bytes));
+  std::string text;
+  if (!ReadTextInput(file, text)) return false;
+  logic::TNamesResult read = logic::ReadNames(text);
   if (!read.ok) {
-    Complain(Where(file, read.fault));
+    ComplainAt(file, read.fault);
     return false;
   }
   names = std::move(read.names);
@@ -138,9 +140,8 @@ bool ReadSideNames(const std::string& file, logic::TNames& names) {
 // the names (its caller names its lines by place) rather than refused.
 int ReadLogicInput(const std::string& input, const std::optional<logic::TChipShape>& device,
                    const logic::TNames* names, logic::TReadResult& read, bool plaNamedLater = false) {
-  TBinImage bytes;
-  if (!ReadInput(input, bytes)) return ecFaultyInput;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string text;
+  if (!ReadTextInput(input, text)) return ecFaultyInput;
   if (plaNamedLater && logic::LooksLikePla(text)) names = nullptr;
   // A PLA names its columns itself (.ilb, .ob), in the order that makes them lines.
   if (names != nullptr && logic::LooksLikePla(text)) {
@@ -152,11 +153,11 @@ int ReadLogicInput(const std::string& input, const std::optional<logic::TChipSha
   read = names != nullptr ? logic::ReadDescription(text, device, &LookUpPart, names, &includes)
                           : logic::ReadLogic(text, device, &LookUpPart, &includes);
   for (const logic::TFault& note : read.notes) {
-    Complain(Where(input, {note.line, note.column, "nota: " + note.message}));
+    ComplainAt(input, {note.line, note.column, "nota: " + note.message});
   }
   if (read.ok) return ecWritten;
   for (std::size_t i = 0; i < read.faults.size() && i < kShownFaults; ++i) {
-    Complain(Where(input, read.faults[i]));
+    ComplainAt(input, read.faults[i]);
   }
   if (read.faultCount > kShownFaults) {
     Complain("e mais " + Faults(read.faultCount - kShownFaults));
@@ -169,9 +170,10 @@ std::string Bytes(std::uint64_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
-// The word's bits no signal drives, and SLICE values past the last slice, when
-// the blank is unknown.
-int OpenBits(const logic::TMicrocode& micro, const std::vector<int>& bits) {
+// The word's bits no signal drives, SLICE values past the last slice and
+// ERASED words, when the blank is unknown.
+int OpenBits(const logic::TMicrocode& micro, const logic::TMicroImages& images) {
+  const std::vector<int>& bits = images.openBits;
   std::string list;
   for (std::size_t i = 0; i < bits.size();) {
     std::size_t j = i;
@@ -181,10 +183,11 @@ int OpenBits(const logic::TMicrocode& micro, const std::vector<int>& bits) {
     i = j + 1;
   }
   const std::string what =
-      list.empty() ? "os valores de SLICE além da última fatia não têm sinais"
-                   : std::string(bits.size() == 1 ? "o bit " : "os bits ") + list +
-                         " da palavra de controle não " + (bits.size() == 1 ? "tem" : "têm") +
-                         " sinal";
+      !list.empty() ? std::string(bits.size() == 1 ? "o bit " : "os bits ") + list +
+                          " da palavra de controle não " + (bits.size() == 1 ? "tem" : "têm") +
+                          " sinal"
+      : images.openWords ? std::string("as palavras ERASED ficam apagadas")
+                         : std::string("os valores de SLICE além da última fatia não têm sinais");
   const std::string& part = micro.shape.part;
   Complain(what + " e o valor vazio " + (part.empty() ? "da PROM" : "do " + part) +
            " não é conhecido; dê --fill HH com o byte de um chip vazio: o valor errado queima "
@@ -192,23 +195,68 @@ int OpenBits(const logic::TMicrocode& micro, const std::vector<int>& bits) {
   return ecUsage;
 }
 
-// Each chip of a microcode wider than one, written as split writes chips:
-// NAME.0, NAME.1, ..., all or none, then which bits each holds.
-int WriteChips(const TBuildRequest& build, const logic::TMicrocode& micro,
-               std::vector<std::vector<std::uint8_t>> images) {
-  if (build.output == "-") {
-    Complain("o microcódigo ocupa " + std::to_string(images.size()) + " chips e a saída padrão "
-             "leva um só; dê -o NOME para gravar NOME.0, NOME.1, ...");
-    return ecUsage;
+// A file to write and what it holds.
+struct TChipFile {
+  TBinImage image;
+  std::string holds; // "chip 0: bits 0–7 da palavra"
+};
+
+std::string Bits(std::size_t from, std::size_t count, const char* of) {
+  return "bits " + std::to_string(from) + "–" + std::to_string(from + count - 1) + " " + of;
+}
+
+// NAME with ".map" (".map.0", ...) before its extension.
+std::vector<std::string> MapNames(const std::string& name, std::size_t count) {
+  const std::vector<std::string> one = PairNames(name, false, 1);
+  // PairNames put ".0" before the extension: ".map" goes there instead.
+  const std::size_t at = one[0].rfind(".0");
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < count; ++k) {
+    names.push_back(one[0].substr(0, at) + ".map" + (count > 1 ? "." + std::to_string(k) : "") +
+                    one[0].substr(at + 2));
   }
-  const std::vector<std::string> names =
-      PairNames(build.output, false, static_cast<unsigned>(images.size()));
-  const auto bits = static_cast<std::size_t>(micro.shape.dataBits);
+  return names;
+}
+
+// The chips of a microcode wider than one, its mapping PROMs, or both in one
+// file: written all or none, then which bits each holds.
+int WriteChips(const TBuildRequest& build, std::vector<TChipFile> chips,
+               std::vector<TChipFile> maps, bool concat) {
+  std::vector<std::string> names;
+  if (concat) {
+    TChipFile all;
+    std::string report;
+    for (std::vector<TChipFile>* part : {&chips, &maps}) {
+      for (TChipFile& chip : *part) {
+        report += "\n  " + Hex(all.image.size(), 4) + ": " + chip.holds;
+        all.image.insert(all.image.end(), chip.image.begin(), chip.image.end());
+      }
+    }
+    all.holds = "os chips em seguida (" + Bytes(all.image.size()) + "):" + report;
+    chips = {std::move(all)};
+    maps.clear();
+  }
+  if (chips.size() + maps.size() == 1) {
+    TChipFile& only = chips.empty() ? maps.front() : chips.front();
+    if (!concat && chips.size() == 1) return WriteImage(build, std::move(only.image));
+    if (build.output == "-") return WriteImage(build, std::move(only.image));
+    names.push_back(build.output);
+  } else if (build.output == "-") {
+    Complain("o microcódigo ocupa " + std::to_string(chips.size() + maps.size()) +
+             " chips e a saída padrão leva um só; dê -o NOME para gravar NOME.0, NOME.1, ..." +
+             (maps.empty() ? "" : " e NOME.map (ou --concat)"));
+    return ecUsage;
+  } else {
+    names = chips.size() == 1 ? std::vector<std::string>{build.output}
+                              : PairNames(build.output, false, static_cast<unsigned>(chips.size()));
+    for (std::string& name : MapNames(build.output, maps.size())) names.push_back(std::move(name));
+  }
+  for (TChipFile& map : maps) chips.push_back(std::move(map));
   std::string report;
   std::vector<TImageFacts> facts;
   std::vector<TBinImage> files;
-  for (std::size_t k = 0; k < images.size(); ++k) {
-    const std::vector<std::uint8_t>& image = images[k];
+  for (std::size_t k = 0; k < chips.size(); ++k) {
+    TBinImage& image = chips[k].image;
     if (build.format != TOutputFormat::ofBin &&
         build.offset + image.size() > formats::kLastAddress + 1) {
       Complain("cada imagem, de " + Bytes(image.size()) + " a partir de " + Hex(build.offset, 4) +
@@ -216,9 +264,8 @@ int WriteChips(const TBuildRequest& build, const logic::TMicrocode& micro,
       return ecFaultyInput;
     }
     if (build.info) facts.push_back(ImageFacts(image.data(), image.size()));
-    report += names[k] + ": chip " + std::to_string(k) + ": bits " + std::to_string(k * bits) +
-              "–" + std::to_string(k * bits + bits - 1) + " da palavra (" + Bytes(image.size()) +
-              ")\n";
+    report += names[k] + ": " + chips[k].holds +
+              (concat ? "" : " (" + Bytes(image.size()) + ")") + "\n";
     switch (build.format) {
     case TOutputFormat::ofIntelHex:
       files.push_back(formats::IntelHex(image, build.offset, &PreferLargePages));
@@ -227,7 +274,7 @@ int WriteChips(const TBuildRequest& build, const logic::TMicrocode& micro,
       files.push_back(formats::SRecords(image, build.offset, &PreferLargePages));
       break;
     case TOutputFormat::ofBin:
-      files.push_back(std::move(images[k]));
+      files.push_back(std::move(image));
       break;
     }
   }
@@ -239,6 +286,31 @@ int WriteChips(const TBuildRequest& build, const logic::TMicrocode& micro,
   return Print(report);
 }
 
+// --word: each address's whole word in 2, 4 or 8 bytes, low or high byte
+// first; bytes past the word take the blank. False after the complaint.
+bool PackWords(const logic::TMicrocode& micro, const std::vector<std::vector<std::uint8_t>>& images,
+               bool bigEndian, std::uint8_t blank, TChipFile& packed) {
+  if (micro.shape.dataBits != 8 || micro.sliceByLine) {
+    Complain(std::string("--word junta num arquivo as fatias de 8 bits de chips separados; ") +
+             (micro.sliceByLine ? "com SLICE cada chip já grava a palavra toda"
+                                : "a peça tem " + std::to_string(micro.shape.dataBits) + " bits"));
+    return false;
+  }
+  std::size_t bytes = 1;
+  while (bytes < images.size()) bytes *= 2;
+  bytes = std::max<std::size_t>(bytes, 2);
+  const std::size_t size = images.front().size();
+  packed.image.assign(size * bytes, blank);
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    const std::size_t slice = micro.SliceOfImage(k);
+    const std::size_t at = bigEndian ? bytes - 1 - slice : slice;
+    for (std::size_t a = 0; a < size; ++a) packed.image[a * bytes + at] = images[k][a];
+  }
+  packed.holds = "palavras de " + std::to_string(bytes * 8) + " bits, " +
+                 (bigEndian ? "o byte alto primeiro" : "o byte baixo primeiro");
+  return true;
+}
+
 // A description with a MICROCODE block: its listing, its one image as build
 // writes it, or its chips.
 int WriteMicrocode(const TLogicRequest& request, const logic::TMicrocode& micro) {
@@ -248,9 +320,38 @@ int WriteMicrocode(const TLogicRequest& request, const logic::TMicrocode& micro)
     return Emit(request.build.output, TOutputFormat::ofBin, text, 0);
   }
   logic::TMicroImages images = logic::BuildMicrocodeImages(micro, request.fill);
-  if (!images.ok) return OpenBits(micro, images.openBits);
-  if (images.images.size() == 1) return WriteImage(request.build, std::move(images.images[0]));
-  return WriteChips(request.build, micro, std::move(images.images));
+  if (!images.ok) return OpenBits(micro, images);
+  const auto bits = static_cast<std::size_t>(micro.shape.dataBits);
+  std::vector<TChipFile> chips;
+  if (!request.word.empty()) {
+    TChipFile packed;
+    const std::uint8_t blank = request.fill ? *request.fill : micro.shape.blank.value_or(0);
+    if (!PackWords(micro, images.images, request.word == "be", blank, packed)) return ecUsage;
+    chips.push_back(std::move(packed));
+  } else {
+    for (std::size_t k = 0; k < images.images.size(); ++k) {
+      // With SLICE lines the one image holds every slice, each where its lines pick it.
+      chips.push_back({std::move(images.images[k]),
+                       micro.sliceByLine
+                           ? "os chips: " + Bits(0, static_cast<std::size_t>(micro.wordBits), "da palavra") +
+                                 ", a fatia pelas linhas de SLICE"
+                           : "chip " + std::to_string(k) + ": " +
+                                 Bits(micro.SliceOfImage(k) * bits, bits, "da palavra")});
+    }
+  }
+  std::vector<TChipFile> maps;
+  const std::size_t addressBits = micro.opcodeLines.size();
+  for (std::vector<std::uint8_t>& map : logic::BuildMicrocodeMaps(micro, request.fill)) {
+    const auto width = static_cast<std::size_t>(micro.mapWidth);
+    const std::size_t from = maps.size() * width;
+    maps.push_back({std::move(map), "mapa " + std::to_string(maps.size()) + ": " +
+                                        Bits(from, std::min(width, addressBits - from),
+                                             "do endereço")});
+  }
+  if (chips.size() == 1 && maps.empty() && !request.concat) {
+    if (request.word.empty()) return WriteImage(request.build, std::move(chips.front().image));
+  }
+  return WriteChips(request.build, std::move(chips), std::move(maps), request.concat);
 }
 
 int RunLogic(const TLogicRequest& request) {
@@ -301,11 +402,11 @@ struct TEquationsSource {
 // The ADDRESS, DATA and FIELD lines of --names; false after the complaint.
 bool ReadGivenNames(const std::string& file, logic::TNames& given) {
   if (file.empty()) return true;
-  TBinImage bytes;
-  if (!ReadInput(file, bytes)) return false;
-  const logic::TNamesResult names = logic::ReadNames(Text(bytes));
+  std::string text;
+  if (!ReadTextInput(file, text)) return false;
+  const logic::TNamesResult names = logic::ReadNames(text);
   if (!names.ok) {
-    Complain(Where(file, names.fault));
+    ComplainAt(file, names.fault);
     return false;
   }
   given = names.names;
@@ -403,6 +504,9 @@ struct TLogicCommand {
     if (error.empty()) error = BuildRequestFrom(outputTexts, request.build);
     if (error.empty() && request.build.output.empty()) {
       error = "o nome do arquivo de saída está vazio";
+    }
+    if (error.empty() && !request.word.empty() && request.word != "le" && request.word != "be") {
+      error = "--word aceita le (o byte baixo primeiro) ou be (o alto primeiro), não " + request.word;
     }
     if (error.empty() && request.input == "-" && request.names == "-") {
       error = "a descrição e --names não podem vir ambas da entrada padrão";
@@ -514,6 +618,12 @@ void AddLogicCommand(TCommandSet& commands) {
   logic->add_flag("--listing", options->request.listing,
                   "Escreve em -o a listagem do bloco MICROCODE (opcode, passo, flags, sinais) "
                   "em vez das imagens");
+  logic->add_option("--word", options->request.word,
+                    "Grava a palavra toda de um microcódigo num arquivo, em 2, 4 ou 8 bytes por "
+                    "endereço: le o byte baixo primeiro, be o alto")
+      ->type_name("le|be");
+  logic->add_flag("--concat", options->request.concat,
+                  "Grava os chips de um microcódigo (e os mapas) um depois do outro num só arquivo");
   logic->footer(std::string(kLogicRules) + "\n" + kExitCodes);
 }
 
@@ -544,7 +654,7 @@ void AddEquationsCommand(TCommandSet& commands) {
                         "eqn: uma descrição que logic lê; pla: o PLA do espresso (padrão: eqn)")
       ->type_name("eqn|pla");
   equations->add_option("--style", options->style,
-                        "palasm: / * +; cupl: ! & # e ; no fim (padrão: palasm)")
+                        "palasm: / * +; cupl: ! & #, ; no fim e /* */ (padrão: palasm)")
       ->type_name("palasm|cupl");
   AddPartOption(equations, options->part);
   equations->footer(std::string(kEquationsRules) + kInputFormats + "\n" + kExitCodes);

@@ -41,6 +41,17 @@ void Complain(const std::string& message) {
   std::fputs(("prombin-cli: " + message + "\n").c_str(), stderr);
 }
 
+void ComplainAt(const std::string& file, std::size_t line, std::size_t column,
+                const std::string& message) {
+  if (line == 0) {
+    Complain(file + ": " + message);
+    return;
+  }
+  std::string text = file + ":" + std::to_string(line);
+  if (column != 0) text += ":" + std::to_string(column);
+  std::fputs((text + ": " + message + "\n").c_str(), stderr);
+}
+
 bool RefuseTerminal(const std::string& output) {
   if (output != "-" || !StandardOutputIsTerminal()) return false;
   Complain("a saída padrão é um terminal; redirecione-a para um arquivo (> arquivo.bin) "

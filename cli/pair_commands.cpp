@@ -240,6 +240,11 @@ int RunSplit(const TSplitRequest& request) {
   std::uint32_t start = 0;
   formats::TFormat format{};
   if (!ReadImageInput(request.input, image, start, format)) return ecFaultyInput;
+  if (image.empty() && !request.size) {
+    Complain(request.input.name + ": " + EmptyImage(format) + "; " +
+             NothingWritten(request.outputs.size()));
+    return ecFaultyInput;
+  }
   if (!Aligned(request, start, image) || !Fits(request, image)) return ecFaultyInput;
   std::vector<TBinImage> chips = Spread(request, image);
   image = TBinImage(); // the chips hold it now
@@ -256,6 +261,7 @@ int RunSplit(const TSplitRequest& request) {
 }
 
 // Each chip's dump, padded to the part when its size is given; false after the complaint.
+// Without a size a dump of 0 bytes is a failed read, and would merge into nothing.
 bool ReadChips(const TMergeRequest& request, std::vector<TBinImage>& chips,
                std::vector<std::uint32_t>& starts) {
   for (std::size_t k = 0; k < request.inputs.size(); ++k) {
@@ -263,7 +269,11 @@ bool ReadChips(const TMergeRequest& request, std::vector<TBinImage>& chips,
     if (request.size) input.offset = 0; // a dump of the whole part
     formats::TFormat format{};
     if (!ReadImageInput(input, chips[k], starts[k], format)) return false;
-    if (!request.size) continue;
+    if (!request.size) {
+      if (!chips[k].empty()) continue;
+      Complain(input.name + ": " + EmptyImage(format) + "; nada foi escrito");
+      return false;
+    }
     if (chips[k].size() > *request.size) {
       Complain(input.name + ": tem " + Bytes(chips[k].size()) + ", mais que os " +
                Bytes(*request.size) + " " + request.sizeName + "; nada foi escrito");

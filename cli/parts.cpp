@@ -2,7 +2,6 @@
 
 #include "cli/sysio.h"
 
-#include <bit>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -11,14 +10,8 @@
 namespace prombin::cli {
 
 std::optional<logic::TChipShape> PartShape(const catalogue::TDevice& device) {
-  const std::uint32_t words = catalogue::ImageBytes(device);
-  if (!std::has_single_bit(words)) return std::nullopt;
-  logic::TChipShape shape;
-  shape.part = std::string(device.part);
-  shape.addressLines = std::countr_zero(words);
-  shape.dataBits = static_cast<int>(device.bits);
-  shape.blank = catalogue::BlankByte(device);
-  return shape;
+  return logic::PartShape(device.part, catalogue::ImageBytes(device),
+                          static_cast<int>(device.bits), catalogue::BlankByte(device));
 }
 
 std::optional<logic::TChipShape> LookUpPart(std::string_view part) {

@@ -38,14 +38,19 @@ constexpr const char* kSimulateRules =
     "Cada vetor que falha sai na saída padrão, uma linha por sinal, e depois a conta:\n"
     "  contador.si:12: vetor 5: TOPO esperado H, obtido L\n"
     "  7 vetores, 1 falha\n"
-    "Erros nos arquivos: ARQUIVO:LINHA:COLUNA: motivo.\n";
+    "Erros nos arquivos: ARQUIVO:LINHA:COLUNA: motivo. Linhas de até 4096 caracteres.\n";
+
+// --image is recognised by its content only.
+constexpr const char* kImageFormats =
+    "A imagem de --image: Intel HEX (linhas ':'), S-record (linhas S0-S9) e binário são\n"
+    "reconhecidos pelo conteúdo.\n";
 
 constexpr const char* kSimulateExitCodes =
     "Códigos de saída:\n"
     "  0  todos os vetores passam\n"
     "  1  arquivo com erro (na descrição, nos vetores ou na imagem)\n"
     "  2  uso incorreto da linha de comando (também: peça desconhecida)\n"
-    "  4  não foi possível escrever a saída\n"
+    "  4  não foi possível escrever na saída padrão\n"
     "  5  algum vetor falhou\n";
 
 struct TSimulateRequest {
@@ -67,15 +72,9 @@ void ComplainFaults(const std::string& file, const std::vector<logic::TFault>& f
                     std::size_t count) {
   for (std::size_t i = 0; i < faults.size() && i < kShownFaults; ++i) {
     const logic::TFault& fault = faults[i];
-    std::string where = fault.file.empty() ? file : fault.file;
-    if (fault.line != 0) where += ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
-    Complain(where + ": " + fault.message);
+    ComplainAt(fault.file.empty() ? file : fault.file, fault.line, fault.column, fault.message);
   }
   if (count > kShownFaults) Complain("e mais " + Count(count - kShownFaults, "falha", "falhas"));
-}
-
-std::string_view Text(const TBinImage& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 bool Print(const std::string& text) {
@@ -143,7 +142,7 @@ int RunSimulate(const TSimulateRequest& request) {
       return ecUsage;
     }
   }
-  TBinImage bytes;
+  std::string text;
   // A fuse map runs as its equations; without a vector file, its own V fields.
   std::string mapSource, mapVectors;
   const bool map = JedecName(request.description);
@@ -155,12 +154,13 @@ int RunSimulate(const TSimulateRequest& request) {
       Complain(request.description + ": o mapa não tem campos V; dê um arquivo de vetores");
       return ecUsage;
     }
-  } else if (!ReadInput(request.description, bytes)) {
+  } else if (!ReadTextInput(request.description, text)) {
     return ecFaultyInput;
   }
   const logic::TIncludes includes = map ? logic::TIncludes{} : IncludesOf(request.description);
-  const logic::TReadResult read = logic::ReadLogic(map ? std::string_view(mapSource) : Text(bytes),
-                                                   device, &LookUpPart, &includes);
+  const logic::TReadResult read =
+      logic::ReadLogic(map ? std::string_view(mapSource) : std::string_view(text), device,
+                       &LookUpPart, &includes);
   // Notes are no faults: said, and the vectors run all the same.
   for (const logic::TFault& note : read.notes) {
     if (map) break; // the notes of a source made here say nothing of the user's file
@@ -174,13 +174,13 @@ int RunSimulate(const TSimulateRequest& request) {
   std::uint8_t openBits = 0;
   if (const int code = ImageFor(request, read.logic, image, openBits); code != ecWritten) return code;
 
+  const std::string vectorsName = mapVectors.empty() ? request.vectors : request.description;
   if (!mapVectors.empty()) {
-    bytes.assign(mapVectors.begin(), mapVectors.end());
-  } else if (!ReadInput(request.vectors, bytes)) {
+    text = std::move(mapVectors);
+  } else if (!ReadTextInput(request.vectors, text)) {
     return ecFaultyInput;
   }
-  const std::string vectorsName = mapVectors.empty() ? request.vectors : request.description;
-  const logic::TVectorsResult vectors = logic::ReadVectors(Text(bytes));
+  const logic::TVectorsResult vectors = logic::ReadVectors(text);
   if (!vectors.ok) {
     ComplainFaults(vectorsName, vectors.faults, vectors.faultCount);
     return ecFaultyInput;
@@ -243,7 +243,7 @@ void AddSimulateCommand(TCommandSet& commands) {
   simulate->add_option("--device", options->device,
                        "A peça (veja devices): prevalece sobre a linha CHIP da descrição")
       ->type_name("CHIP");
-  simulate->footer(std::string(kSimulateRules) + kInputFormats + "\n" + kSimulateExitCodes);
+  simulate->footer(std::string(kSimulateRules) + kImageFormats + "\n" + kSimulateExitCodes);
 }
 
 } // namespace prombin::cli

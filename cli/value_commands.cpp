@@ -178,10 +178,18 @@ void AddImageOptions(CLI::App* command, TImageTexts& texts, TImageRequest& reque
       ->type_name("");
 }
 
+// An image of 0 bytes is no chip's: a build of it, or a verify against it, is a mistake.
+int NoValues(const TImageRequest& request, const char* after) {
+  Complain(std::string(request.inputs.size() > 1 ? "as entradas não têm" : "a entrada não tem") +
+           " nenhum valor e uma imagem de 0 bytes não serve a nenhum chip" + after);
+  return ecFaultyInput;
+}
+
 int RunBuild(const TBuildRequest& request) {
   if (RefuseTerminal(request.output)) return ecUsage;
   TBinImage image;
   if (const int code = MakeImage(request.image, image); code != ecWritten) return code;
+  if (image.empty()) return NoValues(request.image, "; nada foi escrito");
   return WriteImage(request, std::move(image));
 }
 
@@ -189,6 +197,7 @@ int RunVerify(const TImageRequest& request, const TImageInput& readBack,
               const std::optional<TPartCheck>& part) {
   TBinImage expected;
   if (const int code = MakeImage(request, expected); code != ecWritten) return code;
+  if (expected.empty() && !part) return NoValues(request, "; nada a comparar");
   if (part && expected.size() > part->size) {
     Complain("a imagem tem " + std::to_string(expected.size()) + " bytes, mais que os " +
              std::to_string(part->size) + " bytes " + part->name);

@@ -24,14 +24,19 @@ inline constexpr char kHexDigits[] = "0123456789ABCDEF";
   return kHexDigitValue[static_cast<unsigned char>(c)];
 }
 
-// "0x" and value in upper-case hex, at least digits wide: Hex(0x1F, 4) is "0x001F".
-[[nodiscard]] inline std::string Hex(std::uint64_t value, int digits) {
+// value in upper-case hex, at least digits wide: HexDigitsOf(0x1F, 4) is "001F".
+[[nodiscard]] inline std::string HexDigitsOf(std::uint64_t value, int digits) {
   std::string text;
   do {
     text.insert(text.begin(), kHexDigits[value & 0xF]);
     value >>= 4;
   } while (value != 0 || static_cast<int>(text.size()) < digits);
-  return "0x" + text;
+  return text;
+}
+
+// "0x" and value in upper-case hex, at least digits wide: Hex(0x1F, 4) is "0x001F".
+[[nodiscard]] inline std::string Hex(std::uint64_t value, int digits) {
+  return "0x" + HexDigitsOf(value, digits);
 }
 
 } // namespace prombin

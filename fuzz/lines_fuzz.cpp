@@ -3,12 +3,14 @@
 // fault is something core would refuse or the target cannot take, reading the
 // whole text (with the lane for bare values) gives the lines of a plain split,
 // the window's ReadValueItems agrees with all of that, so does the CLI's
-// encoding over the text itself, and dump text reads back whole.
+// encoding over the text itself, and dump text reads back whole. A text file's
+// bytes decoded from UTF-16 encode back to the same bytes.
 //
 // Input: byte 0 picks target and mode, byte 1 how many faults ReadValueItems
 // keeps, the rest is text.
 
 #include "lines/dumptext.h"
+#include "lines/textbytes.h"
 #include "lines/valueline.h"
 
 #include <algorithm>
@@ -45,6 +47,29 @@ std::vector<std::string> SplitAtOnce(std::string_view text) {
     start = end + 1;
   }
   return lines;
+}
+
+// UTF-8 as UTF-16 units, little or big end first, after the byte order mark.
+std::string Utf16Of(std::string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  const auto unit = [&](std::uint32_t u) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) code = code << 6 | (text[at + i] & 0x3F);
+    at += length;
+    if (code < 0x10000) {
+      unit(code);
+    } else {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+  return bytes;
 }
 
 struct TSeen {
@@ -169,5 +194,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.insert(again.end(), bytes, bytes + EncodeValue(parsed.value, target, mode, bytes));
   }
   Check(again == image);
+
+  const TTextBytes decoded = TextFromBytes(text);
+  if (decoded.ok) {
+    Check(decoded.text.find('\0') == std::string::npos);
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+      Check(Utf16Of(decoded.text, text[0] == '\xFE') == text);
+    } else {
+      Check(decoded.text == text);
+    }
+  }
   return 0;
 }

@@ -54,6 +54,12 @@ struct TChipShape {
 // no catalogue; prombin-cli and the window pass one in).
 using TChipLookup = std::function<std::optional<TChipShape>(std::string_view part)>;
 
+// A part of words x dataBits (4 or 8) as the logic sees it; none when words is
+// no power of two (a part's address lines give 2^n words: any other count is a
+// wrong row, and rounding it up would make an image larger than the part).
+[[nodiscard]] std::optional<TChipShape> PartShape(std::string_view part, std::uint32_t words,
+                                                  int dataBits, std::optional<std::uint8_t> blank);
+
 // A CUPL field: address lines taken as one number.
 struct TField {
   std::string name;
@@ -180,6 +186,11 @@ struct TIncludes {
 
 // A PLA when the first line that is neither blank nor a '#' comment starts with '.'.
 [[nodiscard]] bool LooksLikePla(std::string_view text);
+
+// A description's text with what the reader does not read blanked, line ends
+// kept: its comments as its dialect writes them (';' or CUPL's '//', "/* */")
+// and what follows its end (GALasm's DESCRIPTION).
+[[nodiscard]] std::string WithoutComments(std::string_view text);
 
 // ReadPla or ReadDescription, as the content says.
 [[nodiscard]] TReadResult ReadLogic(std::string_view text, const std::optional<TChipShape>& device,

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace prombin::logic {
@@ -34,13 +35,21 @@ struct TMicroSignal {
   bool activeLow = false;   // "/NAME": its bit is 1 while inactive
   std::uint64_t rest = 0;   // its bits in a step that does not name it
   TMicroPlace place;
+  std::vector<std::pair<std::string, std::uint64_t>> valueNames; // a field's named values
 };
 
 struct TMicroInstruction {
   std::string name;
-  std::uint32_t opcode = 0;
+  std::uint32_t opcode = 0; // its first
   int steps = 0;            // its own, after the fetch
   TMicroPlace place;        // its name
+};
+
+// A sequencer's named word: a label, or an instruction's entry.
+struct TMicroLabel {
+  std::string name;
+  std::uint32_t address = 0;
+  TMicroPlace place;
 };
 
 // A read MICROCODE block, evaluated.
@@ -64,6 +73,19 @@ struct TMicrocode {
   std::vector<std::uint64_t> words;
   std::vector<TMicroPlace> places;
   std::uint64_t freeBits = 0;        // word bits no signal drives: they take the blank bit
+  std::vector<std::uint8_t> erased;  // empty, or 1 for each cell left erased (blank in every bit)
+  std::size_t tiedLow = 0;           // UNUSED LINES ERASED: address bits that leave the chip blank when set
+  std::uint32_t sliceInvert = 0;     // SLICE lines written "/NAME": their bits of the value inverted
+  bool sliceHighFirst = false;       // SLICE ... HIGH FIRST: value 0 picks the highest slice
+  // A micro-sequencer: opcodeLines address the words, written in text order,
+  // no step lines; its instructions are entries of the mapping PROM.
+  bool sequencer = false;
+  std::size_t written = 0;           // words the text writes, from address 0
+  std::vector<TMicroLabel> labels;   // in address order
+  int nextSignal = -1;               // NEXT's field: always shown, by its label where it has one
+  int mapBits = 0;                   // opcode bits of the mapping PROM; 0: none
+  int mapWidth = 8;                  // its chips' data bits: 8, or 4 (MAP n WIDTH 4)
+  std::vector<std::uint32_t> map;    // its word for each opcode: a micro-address
 
   [[nodiscard]] std::size_t Opcodes() const { return std::size_t{1} << opcodeLines.size(); }
   [[nodiscard]] std::size_t Steps() const { return std::size_t{1} << stepLines.size(); }
@@ -74,6 +96,11 @@ struct TMicrocode {
   // Images to burn: one a slice, or one for every chip when SLICE lines pick the slice.
   [[nodiscard]] std::size_t Images() const {
     return sliceByLine ? 1 : static_cast<std::size_t>(slices);
+  }
+  [[nodiscard]] bool Erased(std::size_t cell) const { return !erased.empty() && erased[cell] != 0; }
+  // The slice a chip's image holds, without SLICE lines.
+  [[nodiscard]] std::size_t SliceOfImage(std::size_t image) const {
+    return sliceHighFirst ? static_cast<std::size_t>(slices) - 1 - image : image;
   }
 };
 
@@ -102,10 +129,18 @@ struct TMicroImages {
   bool ok = false;
   std::vector<std::vector<std::uint8_t>> images;
   std::vector<int> openBits;
+  bool openWords = false; // ERASED words and no blank known
 };
 
 [[nodiscard]] TMicroImages BuildMicrocodeImages(const TMicrocode& microcode,
                                                 std::optional<std::uint8_t> fill);
+
+// The mapping PROM's images (none without MAP): a byte per opcode, the
+// micro-address's low 8 bits (4 with MAP n WIDTH 4, in the byte's low half) in
+// the first, the next in the second; bits above the address take fill, else
+// the part's blank, else 0.
+[[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildMicrocodeMaps(
+    const TMicrocode& microcode, std::optional<std::uint8_t> fill);
 
 // A cell of the table where a read-back differs from the design.
 struct TMicroDifference {

@@ -62,6 +62,11 @@ const Sized kNotes[] = {
     {"27512", 65536, 8}, {"27C512", 65536, 8}, {"27C010", 131072, 8}, {"27C1001", 131072, 8},
     {"27C020", 262144, 8}, {"27C040", 524288, 8}, {"27C080", 1048576, 8},
     {"27C801", 1048576, 8}, {"28C16", 2048, 8}, {"28C64", 8192, 8}, {"28C256", 32768, 8},
+    // parallel flash and more EEPROMs
+    {"SST39SF010A", 131072, 8}, {"SST39SF020A", 262144, 8}, {"SST39SF040", 524288, 8},
+    {"AM29F040B", 524288, 8}, {"M29F010B", 131072, 8}, {"AM29F010", 131072, 8},
+    {"AM29F010B", 131072, 8}, {"AT29C256", 32768, 8},
+    {"AT49F040", 524288, 8}, {"W27C512", 65536, 8}, {"W27E512", 65536, 8},
 };
 
 TEST(Catalogue, EveryNameOfTheNotesWithItsSize) {
@@ -120,7 +125,7 @@ TEST(Catalogue, EachPartKeepsItsOwnBlankValue) {
       "TBP28S42", "TBP28S46", "2704", "2708",   "2716",     "27C16",    "2732",     "27C32",
       "2764",   "27C64",  "27128",    "27C128",   "27256",    "27C256", "27512",    "27C512",
       "27C010", "27C1001", "27C020",  "27C040",   "27C080",   "27C801", "28C16",    "28C64",
-      "28C256"};
+      "28C256", "SST39SF010A", "SST39SF020A", "SST39SF040", "AM29F040B", "M29F010B"};
   EXPECT_EQ(confirmed, notes);
 }
 
@@ -139,6 +144,14 @@ TEST(Catalogue, NamesAsMakersPrintThem) {
       {"27160", ""},            {"82S1290", ""},           {"82S192", ""},
       {"ABCD82S129", ""},       {"74LS287", ""},           {"", ""},
       {"-", ""},                {"N-", ""},
+      // Flash as printed; a maker's part whose blank is not known is never taken for
+      // the known part its name ends in.
+      {"SST39SF040-70-4C-PHE", "SST39SF040"}, {"SST39SF010A-70-4C-PHE", "SST39SF010A"},
+      {"AM29F040B-90PD", "AM29F040B"},       {"Am29F010B-70PC", "AM29F010B"},
+      {"M29F010B-70K1", "M29F010B"},         {"W27C512-45", "W27C512"},
+      {"AT49F040-70PC", "AT49F040"},         {"AT29C256-12PC", "AT29C256"},
+      {"AT28C64B-15PU", "28C64"},            {"AM29F010A-90PC", "AM29F010"},
+      {"GAL16V8", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input);
@@ -147,6 +160,51 @@ TEST(Catalogue, NamesAsMakersPrintThem) {
     EXPECT_EQ(static_cast<bool>(match), *row.name != '\0');
   }
   EXPECT_FALSE(FindDevice("82S129" + std::string(100, 'N')));
+}
+
+TEST(Catalogue, PalsAndGalsWithTheirPinsAndFuses) {
+  struct Row {
+    const char* input;
+    const char* name;
+    std::uint32_t pins;
+    std::optional<std::uint32_t> inputs;
+    std::optional<std::uint32_t> outputs;
+    std::uint32_t fuses;
+  };
+  // From the chip and fuse-map notes, typed by hand.
+  const Row rows[] = {
+      {"PAL16L8ACN", "PAL16L8", 20, 10, 8, 2048},
+      {"PAL16R4", "PAL16R4", 20, 8, 8, 2048},
+      {"PAL16R8", "PAL16R8", 20, 8, 8, 2048},
+      {"PAL20L8", "PAL20L8", 24, 14, 8, 2560},
+      {"PAL20R6", "PAL20R6", 24, std::nullopt, std::nullopt, 2560},
+      {"GAL16V8D-15LP", "GAL16V8D", 20, 10, 8, 2194},
+      {"ATF16V8B-15PU", "ATF16V8B", 20, 10, 8, 2194},
+      {"ATF16V8BQL-15PU", "ATF16V8BQL", 20, 10, 8, 2194},
+      {"PALCE16V8H-25", "PALCE16V8", 20, 10, 8, 2194},
+      {"GAL20V8B", "GAL20V8B", 24, 14, 8, 2706},
+      {"ATF20V8B", "ATF20V8B", 24, 14, 8, 2706},
+      {"GAL22V10D-10LP", "GAL22V10D", 24, 12, 10, 5892},
+      {"ATF22V10CQZ-20PU", "ATF22V10CQZ", 24, 12, 10, 5892},
+      {"PALCE22V10H-25", "PALCE22V10", 24, 12, 10, 5828},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    const TPldMatch match = FindPld(row.input);
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match.name, row.name);
+    EXPECT_EQ(match.pld->pins, row.pins);
+    EXPECT_EQ(match.pld->inputs, row.inputs);
+    EXPECT_EQ(match.pld->outputs, row.outputs);
+    EXPECT_EQ(match.pld->fuses, row.fuses);
+    EXPECT_FALSE(match.pld->source.empty());
+    EXPECT_FALSE(FindDevice(row.input)) << "a PLD has no memory image";
+  }
+  EXPECT_FALSE(FindPld("82S129"));
+  EXPECT_FALSE(FindPld("16V8"));
+  EXPECT_EQ(MatchPlds("16v8").size(), 1u);
+  EXPECT_EQ(MatchPlds("").size(), Plds().size());
+  EXPECT_EQ(Plds().size(), 13u);
 }
 
 TEST(Catalogue, UnknownNamesGetTheNearestOnes) {

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QTimer>
 
 #include <charconv>
@@ -138,6 +139,16 @@ void TForm1::CreateChipFeatures() {
                                                                         : TTargetDevice::td8Bits));
   });
   readBack_ = new TReadBack(*workbench_, *chip_, dialogs_);
+  // Beside the chip row, what the status line has no room for, wrapped.
+  auto* overflow = new QLabel(this);
+  overflow->setObjectName(QStringLiteral("LBRELATO"));
+  overflow->setAccessibleName(QStringLiteral("Resto da linha de estado"));
+  overflow->setGeometry(360, 474, 272, 46);
+  overflow->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  overflow->setWordWrap(true);
+  overflow->setStyleSheet(ui->LBSTATUS->styleSheet());
+  overflow->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  workbench_->SetStatusOverflow(overflow);
   // The status line tells the file Generate writes: padded to the chip.
   connect(chip_, &TChipChoice::changed, this, [this] {
     workbench_->Guard([this] { workbench_->SetPadding(chip_->Size(), chip_->Blank()); });

@@ -1,15 +1,10 @@
 #include "logic/description/constant.h"
 
+#include "core/hexdigit.h"
+
 namespace prombin::logic::detail {
 
 namespace {
-
-int DigitOf(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 99;
-}
 
 // 'b' 2, 'o' 8, 'd' 10, 'h' 16; none 16.
 int BaseOf(std::string_view& text) {
@@ -37,8 +32,8 @@ bool ReadConstant(std::string_view text, TConstant& constant) {
       constant.value <<= bits;
       constant.dontCare = (constant.dontCare << bits) | ((1u << bits) - 1);
     } else {
-      const int digit = DigitOf(c);
-      if (digit >= base) return false;
+      const int digit = HexDigitValue(c);
+      if (digit < 0 || digit >= base) return false;
       constant.value = base == 10 ? constant.value * 10 + static_cast<std::uint64_t>(digit)
                                   : (constant.value << bits) | static_cast<std::uint64_t>(digit);
       constant.dontCare <<= base == 10 ? 0 : bits;

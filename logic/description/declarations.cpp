@@ -9,7 +9,8 @@ namespace prombin::logic::detail {
 
 namespace {
 
-constexpr long kMaxRange = 63; // names or pins one range gives
+constexpr long kMaxListNames = 63; // names or pins one list gives
+
 
 // "Q0.d" as one name: a data line that feeds a register.
 bool NameWithExtension(TParser& parser, TName& name) {
@@ -65,34 +66,6 @@ bool SplitNumbered(std::string_view text, std::string_view& prefix, long& number
   return true;
 }
 
-// "A7..A0" or "A7..0" (or pins, "2..9"): the names from one number to the
-// other, same prefix.
-bool NameRange(TParser& parser, const TToken& first, const TToken& last,
-               std::vector<TName>& members) {
-  std::string_view prefix, lastPrefix;
-  long from = 0, to = 0;
-  if (!SplitNumbered(first.text, prefix, from)) {
-    return parser.Fail(first, "um intervalo vai de um nome terminado em número a outro: " +
-                                  std::string(first.text));
-  }
-  if (!SplitNumbered(last.text, lastPrefix, to) ||
-      (last.kind == TTok::tkName && lastPrefix != prefix) ||
-      (last.kind == TTok::tkNumber && !lastPrefix.empty())) {
-    return parser.Fail(last,
-                       "o intervalo termina num nome de outro prefixo: " + std::string(last.text));
-  }
-  const long step = from <= to ? 1 : -1;
-  if ((to - from) * step > kMaxRange) {
-    return parser.Fail(first, "intervalo grande demais: " + std::string(first.text) + ".." +
-                                  std::string(last.text));
-  }
-  for (long n = from;; n += step) {
-    members.push_back({std::string(prefix) + std::to_string(n), first.where});
-    if (n == to) break;
-  }
-  return true;
-}
-
 // The next token, kept in list for the list's text.
 void Take(TParser& parser, std::vector<TToken>& list) {
   list.push_back(parser.Peek());
@@ -118,7 +91,7 @@ bool ListMember(TParser& parser, std::vector<TName>& members, std::vector<TToken
     return parser.Fail(last, "esperado um nome depois de '..', não " + TParser::Describe(last));
   }
   Take(parser, list);
-  return NameRange(parser, first, last, members);
+  return ReadRange(parser, first, last, members);
 }
 
 // "[A7..A4, A0]" as written, the blanks made regular: "[A7..A4, A0]".
@@ -138,14 +111,40 @@ std::string ListText(const std::vector<TToken>& list) {
 
 } // namespace
 
+bool ReadRange(TParser& parser, const TToken& first, const TToken& last,
+               std::vector<TName>& members) {
+  std::string_view prefix, lastPrefix;
+  long from = 0, to = 0;
+  if (!SplitNumbered(first.text, prefix, from)) {
+    return parser.Fail(first, "um intervalo vai de um nome terminado em número a outro: " +
+                                  std::string(first.text));
+  }
+  if (!SplitNumbered(last.text, lastPrefix, to) ||
+      (last.kind == TTok::tkName && lastPrefix != prefix) ||
+      (last.kind == TTok::tkNumber && !lastPrefix.empty())) {
+    return parser.Fail(last,
+                       "o intervalo termina num nome de outro prefixo: " + std::string(last.text));
+  }
+  const long step = from <= to ? 1 : -1;
+  if ((to - from) * step > kMaxRangeSpan) {
+    return parser.Fail(first, "intervalo grande demais: " + std::string(first.text) + ".." +
+                                  std::string(last.text));
+  }
+  for (long n = from;; n += step) {
+    members.push_back({std::string(prefix) + std::to_string(n), first.where});
+    if (n == to) break;
+  }
+  return true;
+}
+
 bool ReadList(TParser& parser, std::vector<TName>& members, std::string& text, bool numbers) {
   std::vector<TToken> list;
   Take(parser, list);
   while (true) {
     const TToken first = parser.Peek();
     if (!ListMember(parser, members, list, numbers)) return false;
-    if (members.size() > static_cast<std::size_t>(kMaxRange)) {
-      return parser.Fail(first, "lista com mais de " + std::to_string(kMaxRange) + " nomes");
+    if (members.size() > static_cast<std::size_t>(kMaxListNames)) {
+      return parser.Fail(first, "lista com mais de " + std::to_string(kMaxListNames) + " nomes");
     }
     if (parser.Peek().kind == TTok::tkCloseBracket) break;
     if (parser.Peek().kind != TTok::tkComma) {

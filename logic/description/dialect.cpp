@@ -1,7 +1,8 @@
-// Which dialect a text is written in, from its first lines, and the words
-// that tell CUPL's statements.
+// Which dialect a text is written in, from its first lines, the words that
+// tell CUPL's statements, and the text without what its dialect does not read.
 
 #include "logic/description/lexer.h"
+#include "logic/description/parse.h"
 
 #include <cctype>
 
@@ -138,3 +139,25 @@ std::string TakenFor(std::string_view text) {
 }
 
 } // namespace prombin::logic::detail
+
+namespace prombin::logic {
+
+std::string WithoutComments(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> unread;
+  detail::TFaults faults; // so that a fault does not end the reading
+  detail::TLexer lexer(
+      text, {.chipLines = true, .dialect = detail::DialectOf(text), .unread = &unread}, &faults);
+  detail::TToken token;
+  TFault fault;
+  while (lexer.Next(token, fault) && token.kind != detail::TTok::tkEnd) {
+  }
+  std::string out(text);
+  for (const auto& [from, to] : unread) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (out[i] != '\n') out[i] = ' ';
+    }
+  }
+  return out;
+}
+
+} // namespace prombin::logic

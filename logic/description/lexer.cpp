@@ -1,7 +1,9 @@
 #include "logic/description/lexer.h"
 
 #include "logic/description/parse.h"
+#include "logic/model/fault_list.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace prombin::logic::detail {
@@ -10,15 +12,6 @@ namespace {
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-std::string Shown(std::string_view character) {
-  const auto byte = static_cast<unsigned char>(character[0]);
-  if (character.size() > 1 || (byte >= 0x21 && byte < 0x7F)) {
-    return "'" + std::string(character) + "'";
-  }
-  static const char kHex[] = "0123456789ABCDEF";
-  return std::string("o byte 0x") + kHex[byte >> 4] + kHex[byte & 0xF];
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -102,6 +95,7 @@ bool TLexer::Next(TToken& token, TFault& fault) {
     const TStep step = Token();
     if (step == TStep::sStop) return false;
     ended_ = step == TStep::sEnd;
+    if (ended_ && options_.unread) options_.unread->emplace_back(at_, text_.size());
   }
   token = made_[taken_++];
   return true;
@@ -118,8 +112,9 @@ TLexer::TStep TLexer::Token() {
   const char c = text_[at_];
   const bool cupl = options_.dialect == TDialect::dlCupl;
   if (AtLineEnd()) return LineEnd();
-  // Inside a TABLE's or SEQUENCE's block ';' separates rows, as in CUPL.
-  if (c == ';' && (cupl || braces_ > 0)) {
+  // Inside a TABLE's or SEQUENCE's block ';' separates rows, as in CUPL; outside
+  // CUPL one alone on its line starts a comment there too.
+  if (c == ';' && (cupl || braces_ > 0) && (cupl || !AloneOnLine())) {
     if (lastKind_ != TTok::tkNewline) Emit(TTok::tkNewline, text_.substr(at_, 1), Here());
     Advance();
     return TStep::sGoOn;
@@ -148,11 +143,19 @@ TLexer::TStep TLexer::LineEnd() {
   return TStep::sGoOn;
 }
 
+// Only blanks between the line's start and at.
+bool TLexer::AloneOnLine(std::size_t at) const {
+  while (at > 0 && (text_[at - 1] == ' ' || text_[at - 1] == '\t')) --at;
+  return at == 0 || text_[at - 1] == '\n' || text_[at - 1] == '\r';
+}
+
 TLexer::TStep TLexer::LineComment() {
   const TWhere where = Here();
   const std::size_t from = at_;
   while (at_ < text_.size() && !AtLineEnd()) Advance();
-  if (text_[from] == ';') StatementInComment(from + 1, where);
+  if (options_.unread) options_.unread->emplace_back(from, at_);
+  // A comment alone on its line is one in any dialect: only one after a statement may be CUPL's ';'.
+  if (text_[from] == ';' && !AloneOnLine(from)) StatementInComment(from + 1, where);
   return LineFits() ? TStep::sGoOn : TStep::sStop;
 }
 
@@ -171,6 +174,7 @@ void TLexer::StatementInComment(std::size_t from, TWhere where) {
 
 TLexer::TStep TLexer::BlockComment() {
   const TWhere where = Here();
+  const std::size_t from = at_;
   Advance();
   Advance();
   while (at_ < text_.size() && text_.substr(at_, 2) != "*/") {
@@ -181,6 +185,7 @@ TLexer::TStep TLexer::BlockComment() {
       Advance();
     }
   }
+  if (options_.unread) options_.unread->emplace_back(from, std::min(at_ + 2, text_.size()));
   if (at_ >= text_.size()) {
     *fault_ = {where.line, where.column, "comentário /* sem */ que o feche"};
     if (faults_ == nullptr) return TStep::sStop;
@@ -281,68 +286,67 @@ bool TLexer::AtDirective() const {
                       "MEND"});
 }
 
-TLexer::TStep TLexer::Symbol() {
-  const char c = text_[at_];
-  const TWhere where = Here();
-  const std::size_t start = at_;
-  TTok kind;
-  std::size_t length = 1;
-  switch (c) {
-  case '/': case '!': kind = TTok::tkNot; break;
-  case '*': case '&': kind = TTok::tkAnd; break;
-  case '+': case '#': case '|': kind = TTok::tkOr; break;
-  case '$':
-    if (AtDirective()) return Directive();
-    kind = TTok::tkXor;
-    break;
-  case '^': kind = TTok::tkXor; break;
+namespace {
+
+// The operator or mark at text's start: its kind and length; false for none.
+// '$' is XOR here (a directive is read before), "'b'" a number's base.
+bool SymbolAt(std::string_view text, TTok& kind, std::size_t& length) {
+  length = 1;
+  switch (text[0]) {
+  case '/': case '!': kind = TTok::tkNot; return true;
+  case '*': case '&': kind = TTok::tkAnd; return true;
+  case '+': case '#': case '|': kind = TTok::tkOr; return true;
+  case '$': case '^': kind = TTok::tkXor; return true;
   case '\'':
-    if (text_.size() - at_ < 3 || text_[at_ + 2] != '\'' ||
-        std::string_view("bBoOdDhH").find(text_[at_ + 1]) == std::string_view::npos) {
-      return Unexpected();
+    if (text.size() < 3 || text[2] != '\'' ||
+        std::string_view("bBoOdDhH").find(text[1]) == std::string_view::npos) {
+      return false;
     }
     kind = TTok::tkBase;
     length = 3;
-    break;
-  case '(': kind = TTok::tkOpen; break;
-  case ')': kind = TTok::tkClose; break;
-  case '[': kind = TTok::tkOpenBracket; break;
-  case ']': kind = TTok::tkCloseBracket; break;
+    return true;
+  case '(': kind = TTok::tkOpen; return true;
+  case ')': kind = TTok::tkClose; return true;
+  case '[': kind = TTok::tkOpenBracket; return true;
+  case ']': kind = TTok::tkCloseBracket; return true;
+  case '{': kind = TTok::tkOpenBrace; return true;
+  case '}': kind = TTok::tkCloseBrace; return true;
+  case ',': kind = TTok::tkComma; return true;
   case '=':
-    if (text_.substr(at_, 2) == "=>") {
-      kind = TTok::tkArrow;
-      length = 2;
-    } else {
-      kind = TTok::tkEquals;
-    }
-    break;
-  case '{':
-    kind = TTok::tkOpenBrace;
-    ++braces_;
-    break;
-  case '}':
-    kind = TTok::tkCloseBrace;
-    braces_ = braces_ > 0 ? braces_ - 1 : 0;
-    break;
-  case ',': kind = TTok::tkComma; break;
+    kind = text.substr(0, 2) == "=>" ? TTok::tkArrow : TTok::tkEquals;
+    length = kind == TTok::tkArrow ? 2 : 1;
+    return true;
   case ':':
-    if (text_.substr(at_, 3) == ":+:") {
+    if (text.substr(0, 3) == ":+:") {
       kind = TTok::tkXor;
       length = 3;
-    } else if (text_.substr(at_, 2) == ":=") {
+    } else if (text.substr(0, 2) == ":=") {
       kind = TTok::tkRegister;
       length = 2;
     } else {
       kind = TTok::tkColon;
     }
-    break;
+    return true;
   case '.':
-    kind = text_.substr(at_, 2) == ".." ? TTok::tkDots : TTok::tkDot;
+    kind = text.substr(0, 2) == ".." ? TTok::tkDots : TTok::tkDot;
     length = kind == TTok::tkDots ? 2 : 1;
-    break;
+    return true;
   default:
-    return Unexpected();
+    return false;
   }
+}
+
+} // namespace
+
+TLexer::TStep TLexer::Symbol() {
+  if (text_[at_] == '$' && AtDirective()) return Directive();
+  TTok kind;
+  std::size_t length;
+  if (!SymbolAt(text_.substr(at_), kind, length)) return Unexpected();
+  if (kind == TTok::tkOpenBrace) ++braces_;
+  if (kind == TTok::tkCloseBrace) braces_ = braces_ > 0 ? braces_ - 1 : 0;
+  const TWhere where = Here();
+  const std::size_t start = at_;
   for (std::size_t i = 0; i < length; ++i) Advance();
   if (!LineFits()) return TStep::sStop;
   Emit(kind, text_.substr(start, length), where);

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace prombin::logic::detail {
@@ -97,6 +98,9 @@ struct TLexerOptions {
   bool chipLines = false; // "CHIP PART": the part a tkPart as written
   TDialect dialect = TDialect::dlPlain;
   std::vector<TFault>* notes = nullptr; // for a ';' comment that reads as a statement
+  // Where the text is not read, as [from, to) offsets: each comment, and the
+  // rest of the text after its end (GALasm's DESCRIPTION, CUPL's simulator section).
+  std::vector<std::pair<std::size_t, std::size_t>>* unread = nullptr;
 };
 
 // Where lexing starts: a text's beginning, or a statement read again.
@@ -135,6 +139,8 @@ private:
   void Emit(TTok kind, std::string_view text, TWhere where);
 
   [[nodiscard]] bool AtLineEnd() const;
+  [[nodiscard]] bool AloneOnLine(std::size_t at) const;
+  [[nodiscard]] bool AloneOnLine() const { return AloneOnLine(at_); }
   void SkipBlanks();
   void Advance();
   void NewLine();

@@ -4,10 +4,11 @@
 //
 // Where each piece of the reader lives, one statement family a file:
 //   lexer.*             text to tokens, for the descriptions, filters and microcode blocks
-//   dialect.cpp         which dialect a text is (CUPL, GALasm, plain), from its first lines
+//   dialect.cpp         which dialect a text is (CUPL, GALasm, plain), from its first lines;
+//                       the text without what its dialect does not read
 //   parse.cpp           the statement loop and the dispatcher: one table line a statement kind
 //   parser.h            the cursor over the tokens every statement function reads with
-//   declarations.cpp    CHIP, ADDRESS, DATA, FIELD
+//   declarations.cpp    CHIP, ADDRESS, DATA, FIELD; the name ranges (A7..A0) every statement reads
 //   expressions.cpp     equations and the expression grammar
 //   directives.cpp      $DEFINE and the other $ lines
 //   cupl_header.cpp     CUPL's header statements and PIN

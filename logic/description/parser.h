@@ -83,6 +83,13 @@ bool ReadField(TParser& parser);
 // A list in brackets, "[A7..0, Q1]": its names, ranges expanded, and the list
 // as written (blanks made regular); names only, or numbers too (PIN's pins).
 bool ReadList(TParser& parser, std::vector<TName>& members, std::string& text, bool numbers = false);
+// "A7..A0" or "A7..0" (or pins, "2..9"), first and last read: the names from
+// one number to the other, same prefix. Each statement bounds its own count of
+// names; this bound only keeps "A0..A999999" from being made at all, and is
+// wide enough for the pins and nodes of any part.
+inline constexpr long kMaxRangeSpan = 63;
+bool ReadRange(TParser& parser, const TToken& first, const TToken& last,
+               std::vector<TName>& members);
 
 // table.cpp
 bool ReadTable(TParser& parser);

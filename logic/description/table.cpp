@@ -3,44 +3,10 @@
 
 #include "logic/description/parser.h"
 
-#include <cctype>
 
 namespace prombin::logic::detail {
 
 namespace {
-
-// "S3..S0" or "S3..0": the names from one number to the other, one prefix.
-bool Range(TParser& parser, const TToken& first, const TToken& last, std::vector<TName>& names) {
-  const auto split = [](std::string_view text, std::string_view& prefix, int& number) {
-    std::size_t digits = text.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
-    if (digits == text.size() || text.size() - digits > 6) return false;
-    prefix = text.substr(0, digits);
-    number = std::stoi(std::string(text.substr(digits)));
-    return true;
-  };
-  std::string_view prefix, lastPrefix;
-  int from = 0, to = 0;
-  if (!split(first.text, prefix, from)) {
-    return parser.Fail(first, "um intervalo vai de um nome terminado em número a outro: " +
-                                  std::string(first.text));
-  }
-  if (!split(last.text, lastPrefix, to) || (last.kind == TTok::tkName && lastPrefix != prefix) ||
-      (last.kind == TTok::tkNumber && !lastPrefix.empty())) {
-    return parser.Fail(last, "o intervalo termina num nome de outro prefixo: " +
-                                 std::string(last.text));
-  }
-  const int step = from <= to ? 1 : -1;
-  if ((to - from) * step >= kMaxAddressLines) {
-    return parser.Fail(first, "intervalo grande demais: " + std::string(first.text) + ".." +
-                                  std::string(last.text));
-  }
-  for (int n = from;; n += step) {
-    names.push_back({std::string(prefix) + std::to_string(n), first.where});
-    if (n == to) break;
-  }
-  return true;
-}
 
 // A value: hex, a base and its digits, or a $DEFINE's name.
 bool Value(TParser& parser, TName& value) {
@@ -113,7 +79,7 @@ bool ReadNameList(TParser& parser, TNameList& list) {
                            "esperado um nome depois de '..', não " + TParser::Describe(parser.Peek()));
       }
       const TToken last = take();
-      if (!Range(parser, first, last, list.names)) return false;
+      if (!ReadRange(parser, first, last, list.names)) return false;
     } else {
       list.names.push_back(TParser::NameOf(first));
     }

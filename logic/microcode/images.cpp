@@ -8,7 +8,6 @@
 
 namespace prombin::logic {
 
-using detail::Mask;
 using detail::SliceOf;
 using detail::TDecoder;
 using detail::TSliceBytes;
@@ -31,8 +30,11 @@ std::vector<TMicroValue> Asserted(const TMicrocode& microcode, std::uint64_t wor
   std::vector<TMicroValue> values;
   for (std::size_t i = 0; i < microcode.signals.size(); ++i) {
     const TMicroSignal& signal = microcode.signals[i];
-    const std::uint64_t value = (word >> signal.bit) & Mask(signal.width);
-    if (value != signal.rest) values.push_back({static_cast<int>(i), value});
+    const std::uint64_t value = (word >> signal.bit) & LowBits(signal.width);
+    // A sequencer's next address is never at rest.
+    if (value != signal.rest || static_cast<int>(i) == microcode.nextSignal) {
+      values.push_back({static_cast<int>(i), value});
+    }
   }
   return values;
 }
@@ -42,7 +44,22 @@ std::string AssertedText(const TMicrocode& microcode, std::uint64_t word) {
   for (const TMicroValue& value : Asserted(microcode, word)) {
     const TMicroSignal& signal = microcode.signals[static_cast<std::size_t>(value.signal)];
     text += (text.empty() ? "" : " ") + signal.name;
-    if (signal.width > 1) text += "=" + Hex(value.value, 1);
+    if (signal.width == 1) continue;
+    const auto named = std::find_if(signal.valueNames.begin(), signal.valueNames.end(),
+                                    [&](const auto& name) { return name.second == value.value; });
+    if (named != signal.valueNames.end()) {
+      text += "=" + named->first;
+      continue;
+    }
+    if (value.signal == microcode.nextSignal) {
+      const auto label = std::find_if(microcode.labels.begin(), microcode.labels.end(),
+                                      [&](const TMicroLabel& l) { return l.address == value.value; });
+      if (label != microcode.labels.end()) {
+        text += "=" + label->name;
+        continue;
+      }
+    }
+    text += "=" + Hex(value.value, 1);
   }
   return text.empty() ? "-" : text;
 }
@@ -51,7 +68,7 @@ std::vector<int> SignalsOf(const TMicrocode& microcode, std::uint64_t bits) {
   std::vector<int> signals;
   for (std::size_t i = 0; i < microcode.signals.size(); ++i) {
     const TMicroSignal& signal = microcode.signals[i];
-    if (((Mask(signal.width) << signal.bit) & bits) != 0) signals.push_back(static_cast<int>(i));
+    if (((LowBits(signal.width) << signal.bit) & bits) != 0) signals.push_back(static_cast<int>(i));
   }
   return signals;
 }
@@ -70,10 +87,13 @@ TMicroImages BuildMicrocodeImages(const TMicrocode& microcode, std::optional<std
   const bool openSlices =
       microcode.sliceByLine &&
       (std::size_t{1} << microcode.sliceLines.size()) > static_cast<std::size_t>(microcode.slices);
-  if (!blank && (microcode.freeBits != 0 || openSlices)) {
+  const bool erased = std::any_of(microcode.erased.begin(), microcode.erased.end(),
+                                  [](std::uint8_t e) { return e != 0; });
+  if (!blank && (microcode.freeBits != 0 || openSlices || erased || microcode.tiedLow != 0)) {
     for (int b = 0; b < microcode.wordBits; ++b) {
       if ((microcode.freeBits >> b) & 1) result.openBits.push_back(b);
     }
+    result.openWords = erased || microcode.tiedLow != 0;
     return result;
   }
   const TDecoder decoder(microcode);
@@ -82,12 +102,34 @@ TMicroImages BuildMicrocodeImages(const TMicrocode& microcode, std::optional<std
   result.images.assign(microcode.Images(), std::vector<std::uint8_t>(size));
   for (std::size_t k = 0; k < result.images.size(); ++k) {
     std::uint8_t* out = result.images[k].data();
+    const auto blankByte = static_cast<std::uint8_t>(blank.value_or(0) & bytes.Data());
     for (std::size_t a = 0; a < size; ++a) {
-      out[a] = bytes.Byte(decoder.Cell(a), SliceOf(microcode, decoder, k, a));
+      out[a] = (a & microcode.tiedLow) != 0 ? blankByte
+                                            : bytes.Byte(decoder.Cell(a), SliceOf(microcode, decoder, k, a));
     }
   }
   result.ok = true;
   return result;
+}
+
+std::vector<std::vector<std::uint8_t>> BuildMicrocodeMaps(const TMicrocode& microcode,
+                                                          std::optional<std::uint8_t> fill) {
+  std::vector<std::vector<std::uint8_t>> maps;
+  if (microcode.map.empty()) return maps;
+  const std::size_t lines = microcode.opcodeLines.size();
+  const std::uint8_t blank = fill ? *fill : microcode.shape.blank.value_or(0);
+  const auto width = static_cast<std::size_t>(microcode.mapWidth);
+  for (std::size_t low = 0; low < lines; low += width) {
+    const auto driven = static_cast<std::uint32_t>(LowBits(static_cast<int>(std::min(lines - low, width))));
+    const auto data = static_cast<std::uint32_t>(LowBits(static_cast<int>(width)));
+    std::vector<std::uint8_t> image(microcode.map.size());
+    for (std::size_t op = 0; op < image.size(); ++op) {
+      const std::uint32_t byte = (microcode.map[op] >> low) & driven;
+      image[op] = static_cast<std::uint8_t>(byte | (blank & data & ~driven));
+    }
+    maps.push_back(std::move(image));
+  }
+  return maps;
 }
 
 TMicroComparison CompareMicrocode(const TMicrocode& microcode,
@@ -124,8 +166,13 @@ TMicroComparison CompareMicrocode(const TMicrocode& microcode,
       const std::size_t cell = decoder.Cell(a);
       const std::size_t slice = SliceOf(microcode, decoder, k, a);
       // Free bits count only where their blank value is known.
-      const auto compared = static_cast<std::uint8_t>(bytes.Data() & (blank ? 0xFF : ~bytes.Free(slice)));
-      const auto differ = static_cast<std::uint8_t>((bytes.Byte(cell, slice) ^ in[a]) & compared);
+      const bool tied = (a & microcode.tiedLow) != 0;
+      const auto compared = static_cast<std::uint8_t>(
+          blank ? bytes.Data()
+                : microcode.Erased(cell) || tied ? 0 : bytes.Data() & ~bytes.Free(slice));
+      const std::uint8_t want = tied ? static_cast<std::uint8_t>(blank.value_or(0) & bytes.Data())
+                                     : bytes.Byte(cell, slice);
+      const auto differ = static_cast<std::uint8_t>((want ^ in[a]) & compared);
       if (differ == 0) continue;
       ++result.bytes;
       const std::uint64_t bits = slice < static_cast<std::size_t>(microcode.slices)
@@ -173,6 +220,17 @@ std::string LineNames(const TMicrocode& micro, const std::vector<int>& lines) {
   return text;
 }
 
+// "BYTE", "/BYTE", "B1 B0 HIGH FIRST"
+std::string SliceText(const TMicrocode& micro) {
+  std::string text;
+  const std::size_t count = micro.sliceLines.size();
+  for (std::size_t j = 0; j < count; ++j) {
+    text += (j ? " " : "") + std::string((micro.sliceInvert >> (count - 1 - j)) & 1 ? "/" : "") +
+            micro.names.address[static_cast<std::size_t>(micro.sliceLines[j])];
+  }
+  return text + (micro.sliceHighFirst ? (text.empty() ? "HIGH FIRST" : " HIGH FIRST") : "");
+}
+
 } // namespace
 
 std::string WriteMicrocodeListing(const TMicrocode& microcode) {
@@ -200,20 +258,27 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
                      std::to_string(microcode.slices) +
                      (microcode.slices == 1 ? " fatia" : " fatias") + " de " +
                      std::to_string(microcode.shape.dataBits) + " bits" +
-                     (microcode.sliceByLine ? " (SLICE " + LineNames(microcode, microcode.sliceLines) + ")" : "") +
-                     "\n; OPCODE " + LineNames(microcode, microcode.opcodeLines) + "; STEP " +
-                     LineNames(microcode, microcode.stepLines) +
+                     (microcode.sliceByLine || microcode.sliceHighFirst ? " (SLICE " + SliceText(microcode) + ")" : "") +
+                     (microcode.sequencer
+                          ? "\n; SEQUENCER " + LineNames(microcode, microcode.opcodeLines)
+                          : "\n; OPCODE " + LineNames(microcode, microcode.opcodeLines) + "; STEP " +
+                                LineNames(microcode, microcode.stepLines)) +
                      (microcode.flagLines.empty() ? "" : "; FLAGS " + LineNames(microcode, microcode.flagLines)) +
                      "\n";
   const auto rows = [&](const std::string& op, const std::string& name, std::size_t opcode) {
     for (std::size_t step = 0; step < microcode.Steps(); ++step) {
       const bool matter = FlagsMatter(microcode, opcode, step);
       for (std::size_t f = 0; f < (matter ? microcode.FlagValues() : 1); ++f) {
-        const std::uint64_t word = microcode.words[microcode.Cell(opcode, step, f)];
-        text += Padded(op, opDigits) + " " + Padded(name, nameWidth) + " " +
-                Padded(std::to_string(step), stepWidth) + " " +
-                Padded(matter ? flagTexts[f] : "*", flagWidth) + " 0x" + Hex(word, wordDigits) +
-                " " + AssertedText(microcode, word) + "\n";
+        const std::size_t cell = microcode.Cell(opcode, step, f);
+        const std::uint64_t word = microcode.words[cell];
+        text += Padded(op, opDigits) + " " + Padded(name, nameWidth) + " ";
+        if (!microcode.sequencer) text += Padded(std::to_string(step), stepWidth) + " ";
+        text += Padded(matter ? flagTexts[f] : "*", flagWidth);
+        if (microcode.Erased(cell)) {
+          text += " apagada\n";
+          continue;
+        }
+        text += " 0x" + Hex(word, wordDigits) + " " + AssertedText(microcode, word) + "\n";
       }
     }
   };
@@ -227,8 +292,27 @@ std::string WriteMicrocodeListing(const TMicrocode& microcode) {
     rows(Hex(opcode, opDigits), microcode.instructions[static_cast<std::size_t>(index)].name, opcode);
   }
   if (!unused.empty()) {
-    text += "; sem instrução: " + Ranges(unused, opDigits) + "\n";
+    text += (microcode.sequencer ? "; sem palavra: " : "; sem instrução: ") +
+            Ranges(unused, opDigits) + "\n";
     rows("*", "-", unused.front());
+  }
+  if (!microcode.map.empty()) {
+    // The mapping PROM: each opcode's micro-address, runs of one address in one line.
+    const std::size_t mapDigits = (static_cast<std::size_t>(microcode.mapBits) + 3) / 4;
+    text += "; MAP: opcode -> endereço\n";
+    for (std::size_t op = 0; op < microcode.map.size();) {
+      std::size_t end = op;
+      while (end + 1 < microcode.map.size() && microcode.map[end + 1] == microcode.map[op]) ++end;
+      std::string label;
+      for (const TMicroLabel& named : microcode.labels) {
+        if (named.address != microcode.map[op]) continue;
+        label = " " + named.name;
+        break;
+      }
+      text += Hex(op, mapDigits) + (end > op ? "-" + Hex(end, mapDigits) : "") + " " +
+              Hex(microcode.map[op], opDigits) + label + "\n";
+      op = end + 1;
+    }
   }
   return text;
 }

@@ -15,6 +15,19 @@ bool IsWord(const TToken& token, std::string_view word) {
   return token.kind == TTok::tkName && SameWord(token.text, word);
 }
 
+// The words a statement of the block starts with.
+bool IsKeyword(const TToken& token) {
+  for (const std::string_view word : {"SIGNALS", "OPCODE", "STEP", "FLAGS", "SLICE", "FETCH",
+                                      "UNUSED", "SEQUENCER", "NEXT", "JUMP", "MAP"}) {
+    if (IsWord(token, word)) return true;
+  }
+  return false;
+}
+
+bool IsBlockWord(const TToken& token) {
+  return IsWord(token, "IF") || IsWord(token, "THEN") || IsWord(token, "ELSE");
+}
+
 class TBlockReader {
 public:
   TBlockReader(TParser& parser, TMicroBlock& block, TFault& fault)
@@ -79,6 +92,13 @@ private:
   void SkipStatement() {
     bool joined = false;
     while (!BlockEnd(Peek())) {
+      if (Peek().kind == TTok::tkOpenBrace) {
+        // A field's "{...}": its '}' is not the block's.
+        while (Peek().kind != TTok::tkCloseBrace && Peek().kind != TTok::tkEnd) Skip();
+        if (Peek().kind == TTok::tkCloseBrace) Skip();
+        joined = false;
+        continue;
+      }
       if (Peek().kind == TTok::tkNewline) {
         if (!joined && Peek(1).kind != TTok::tkComma) return;
         Skip();
@@ -90,6 +110,15 @@ private:
     }
   }
 
+  // A ':' on the line from the token ahead: an instruction's or a label's.
+  bool ColonAhead(std::size_t ahead) {
+    for (;; ++ahead) {
+      const TToken& token = Peek(ahead);
+      if (EndsStatement(token)) return false;
+      if (token.kind == TTok::tkColon) return true;
+    }
+  }
+
   bool Statement() {
     const TToken first = Peek();
     if ((first.kind == TTok::tkName || first.kind == TTok::tkNumber) &&
@@ -97,11 +126,17 @@ private:
         Peek(2).kind == TTok::tkColon) {
       return Instruction();
     }
+    if (first.kind == TTok::tkName && Peek(1).kind == TTok::tkColon) return Label();
     if (IsWord(first, "SIGNALS")) return Signals();
     if (IsWord(first, "OPCODE")) return Role(block_.opcode);
     if (IsWord(first, "STEP")) return Role(block_.step);
     if (IsWord(first, "FLAGS")) return Role(block_.flags);
     if (IsWord(first, "SLICE")) return Role(block_.slice);
+    if (IsWord(first, "SEQUENCER")) return Role(block_.sequencer);
+    if (IsWord(first, "NEXT")) return FieldName(block_.next);
+    if (IsWord(first, "JUMP")) return FieldName(block_.jump);
+    if (IsWord(first, "MAP")) return Map();
+
     if (IsWord(first, "FETCH")) {
       if (block_.fetch) return Fail(first, "FETCH aparece mais de uma vez");
       block_.fetchWhere = first.where;
@@ -112,6 +147,13 @@ private:
       return true;
     }
     if (IsWord(first, "UNUSED")) return Unused();
+    if (first.kind == TTok::tkName && !IsBlockWord(first) && ColonAhead(1)) return Instruction();
+    if (block_.sequencer && first.kind == TTok::tkName && !IsBlockWord(first)) {
+      TMicroInstructionText words;
+      if (!Steps(words.steps)) return false;
+      block_.instructions.push_back(std::move(words));
+      return true;
+    }
     return Fail(first, "esperado SIGNALS, OPCODE, STEP, FLAGS, SLICE, FETCH, UNUSED ou uma "
                        "instrução (NOME OPCODE: passos), não " + TParser::Describe(first) +
                        (afterSemicolon_ ? " (nas chaves ';' termina o comando; comentários vão "
@@ -184,6 +226,11 @@ private:
     Skip();
     if (Peek().kind != TTok::tkEquals) return true;
     Skip();
+    if (Peek().kind == TTok::tkOpenBrace) {
+      if (!ValueNames(signal)) return false;
+      if (Peek().kind != TTok::tkEquals) return true;
+      Skip();
+    }
     if (Peek().kind != TTok::tkName && Peek().kind != TTok::tkNumber) {
       return Fail(Peek(), "esperado o valor de repouso do campo (hexadecimal), não " +
                               TParser::Describe(Peek()));
@@ -193,37 +240,39 @@ private:
     return true;
   }
 
-  // "A7..A0" or "A7..0": the names from one number to the other, same prefix.
-  bool Range(const TToken& first, const TToken& last, std::vector<TName>& names) {
-    const auto split = [](std::string_view text, std::string_view& prefix, long& number) {
-      std::size_t digits = text.size();
-      while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
-      if (digits == text.size() || text.size() - digits > 6) return false;
-      prefix = text.substr(0, digits);
-      number = std::stol(std::string(text.substr(digits)));
-      return true;
-    };
-    std::string_view prefix, lastPrefix;
-    long from = 0, to = 0;
-    if (!split(first.text, prefix, from)) {
-      return Fail(first, "um intervalo vai de um nome terminado em número a outro: " +
-                             std::string(first.text));
+  // "{PASS, ADD, SUB=5}": names of a field's values, each the one before plus 1 where no code is given.
+  bool ValueNames(TMicroSignalText& signal) {
+    Skip(); // '{'
+    while (true) {
+      JoinAfter();
+      if (Peek().kind != TTok::tkName) {
+        return Fail(Peek(), "esperado o nome de um valor de " + signal.name.text + ", não " +
+                                TParser::Describe(Peek()));
+      }
+      if (!parser_.NameLength(Peek())) return false;
+      TMicroValueName value{TParser::NameOf(Peek()), std::nullopt};
+      Skip();
+      if (Peek().kind == TTok::tkEquals) {
+        Skip();
+        if (Peek().kind != TTok::tkName && Peek().kind != TTok::tkNumber) {
+          return Fail(Peek(), "esperado o código de " + value.name.text + " (hexadecimal), não " +
+                                  TParser::Describe(Peek()));
+        }
+        value.code = TParser::NameOf(Peek());
+        Skip();
+      }
+      signal.values.push_back(std::move(value));
+      JoinAfter();
+      if (Peek().kind == TTok::tkComma) {
+        Skip();
+        continue;
+      }
+      if (Peek().kind == TTok::tkCloseBrace) {
+        Skip();
+        return true;
+      }
+      return Fail(Peek(), "esperado ',' ou '}', não " + TParser::Describe(Peek()));
     }
-    if (!split(last.text, lastPrefix, to) ||
-        (last.kind == TTok::tkName && lastPrefix != prefix) ||
-        (last.kind == TTok::tkNumber && !lastPrefix.empty())) {
-      return Fail(last, "o intervalo termina num nome de outro prefixo: " + std::string(last.text));
-    }
-    const long step = from <= to ? 1 : -1;
-    if ((to - from) * step > kMaxAddressLines) {
-      return Fail(first, "intervalo grande demais: " + std::string(first.text) + ".." +
-                             std::string(last.text));
-    }
-    for (long n = from;; n += step) {
-      names.push_back({std::string(prefix) + std::to_string(n), first.where});
-      if (n == to) break;
-    }
-    return true;
   }
 
   // "[S2..S0]" or "[C, Z]".
@@ -243,7 +292,7 @@ private:
           return Fail(last, "esperado um nome depois de '..', não " + TParser::Describe(last));
         }
         Skip();
-        if (!Range(first, last, names)) return false;
+        if (!ReadRange(parser_, first, last, names)) return false;
       } else {
         names.push_back(TParser::NameOf(first));
       }
@@ -265,19 +314,34 @@ private:
     const TToken keyword = Peek();
     if (role) return Fail(keyword, std::string(keyword.text) + " aparece mais de uma vez");
     Skip();
-    TMicroRole read{TParser::NameOf(keyword), {}};
+    TMicroRole read{TParser::NameOf(keyword), {}, {}};
     while (true) {
       if (read.names.size() > static_cast<std::size_t>(kMaxAddressLines)) {
         return Fail(keyword, "linhas demais em " + std::string(keyword.text) + " (mais de " +
                                  std::to_string(kMaxAddressLines) + ")");
       }
       JoinBeforeComma();
+      const bool slice = &role == &block_.slice;
       if (Peek().kind == TTok::tkComma) {
         Skip();
         JoinAfter();
-      } else if (Peek().kind == TTok::tkName) {
+      } else if (slice && IsWord(Peek(), "HIGH") && IsWord(Peek(1), "FIRST")) {
+        block_.sliceHighFirst = true;
+        parser_.Skip(2);
+        break;
+      } else if (Peek().kind == TTok::tkName || (slice && Peek().kind == TTok::tkNot)) {
+        const bool inverted = Peek().kind == TTok::tkNot;
+        if (inverted) {
+          Skip();
+          if (Peek().kind != TTok::tkName) {
+            return Fail(Peek(), "esperado o nome de uma linha depois de '/', não " +
+                                    TParser::Describe(Peek()));
+          }
+        }
         if (!parser_.NameLength(Peek())) return false;
         read.names.push_back(TParser::NameOf(Peek()));
+        read.inverted.resize(read.names.size() - 1, false);
+        read.inverted.push_back(inverted);
         Skip();
       } else if (Peek().kind == TTok::tkOpenBracket) {
         if (!List(read.names)) return false;
@@ -285,7 +349,8 @@ private:
         break;
       }
     }
-    if (read.names.empty()) {
+    read.inverted.resize(read.names.size(), false);
+    if (read.names.empty() && !(&role == &block_.slice && block_.sliceHighFirst)) {
       return Fail(Peek(), "faltam as linhas de endereço depois de " + std::string(keyword.text));
     }
     role = std::move(read);
@@ -295,9 +360,23 @@ private:
   bool Unused() {
     const TToken keyword = Peek();
     Skip();
-    std::optional<TMicroStepText>* target = nullptr;
-    if (IsWord(Peek(), "STEPS") || IsWord(Peek(), "STEP")) target = &block_.unusedSteps;
+    std::optional<TMicroUnusedText>* target = nullptr;
+    if (IsWord(Peek(), "STEPS") || IsWord(Peek(), "STEP") || IsWord(Peek(), "WORDS") ||
+        IsWord(Peek(), "WORD")) {
+      target = &block_.unusedSteps;
+    }
     if (IsWord(Peek(), "OPCODES") || IsWord(Peek(), "OPCODE")) target = &block_.unusedOpcodes;
+    if (IsWord(Peek(), "LINES") || IsWord(Peek(), "LINE")) {
+      Skip();
+      if (!IsWord(Peek(), "ERASED") || !EndsStatement(Peek(1))) {
+        return Fail(Peek(), "UNUSED LINES dá só ERASED: o chip fica apagado onde uma linha fora do "
+                            "microcódigo vale 1");
+      }
+      if (block_.unusedLinesErased) return Fail(keyword, "UNUSED LINES aparece mais de uma vez");
+      block_.unusedLinesErased = keyword.where;
+      Skip();
+      return true;
+    }
     if (target == nullptr) {
       return Fail(Peek(), "esperado STEPS ou OPCODES depois de " + std::string(keyword.text) +
                               ", não " + TParser::Describe(Peek()));
@@ -306,15 +385,97 @@ private:
       return Fail(keyword, std::string(keyword.text) + " " + std::string(Peek().text) +
                                " aparece mais de uma vez");
     }
+    TMicroUnusedText unused{TParser::NameOf(keyword), {}, false, std::nullopt};
     Skip();
-    TMicroStepText step;
-    if (!Step(step)) return false;
-    JoinBeforeComma();
-    if (Peek().kind == TTok::tkComma) {
-      return Fail(Peek(), "UNUSED dá um só passo, que vale para cada passo sem uso");
+    if (IsWord(Peek(), "ERASED") && EndsStatement(Peek(1))) {
+      unused.erased = true;
+      unused.step.where = Peek().where;
+      Skip();
+    } else if (IsWord(Peek(), "AS") && (Peek(1).kind == TTok::tkName ||
+                                        Peek(1).kind == TTok::tkNumber) &&
+               EndsStatement(Peek(2))) {
+      unused.step.where = Peek().where;
+      unused.as = TParser::NameOf(Peek(1));
+      parser_.Skip(2);
+    } else {
+      if (!Step(unused.step)) return false;
+      JoinBeforeComma();
+      if (Peek().kind == TTok::tkComma) {
+        return Fail(Peek(), "UNUSED dá um só passo, que vale para cada passo sem uso");
+      }
     }
-    *target = std::move(step);
+    *target = std::move(unused);
     return true;
+  }
+
+  // "NEXT UA", "JUMP JC": a field of SIGNALS.
+  bool FieldName(std::optional<TName>& field) {
+    const TToken keyword = Peek();
+    if (field) return Fail(keyword, std::string(keyword.text) + " aparece mais de uma vez");
+    Skip();
+    if (Peek().kind != TTok::tkName) {
+      return Fail(Peek(), "esperado o nome de um campo de SIGNALS depois de " +
+                              std::string(keyword.text) + ", não " + TParser::Describe(Peek()));
+    }
+    field = TParser::NameOf(Peek());
+    Skip();
+    return true;
+  }
+
+  // "MAP 8", "MAP 8 WIDTH 4": the opcode-to-micro-address PROMs, over opcodes
+  // of 8 bits, chips 8 (or 4) bits wide.
+  bool Map() {
+    const TToken keyword = Peek();
+    if (block_.map) return Fail(keyword, "MAP aparece mais de uma vez");
+    Skip();
+    const TToken bits = Peek();
+    int count = 0;
+    if (bits.kind == TTok::tkNumber && bits.text.size() <= 2 &&
+        std::isdigit(static_cast<unsigned char>(bits.text.front())) &&
+        std::isdigit(static_cast<unsigned char>(bits.text.back()))) {
+      count = std::stoi(std::string(bits.text));
+    }
+    if (count < 1 || count > kMaxAddressLines) {
+      return Fail(bits, "esperados os bits do opcode da PROM de mapa, de 1 a " +
+                            std::to_string(kMaxAddressLines) + ", não " + TParser::Describe(bits));
+    }
+    block_.map = TParser::NameOf(bits);
+    Skip();
+    if (!IsWord(Peek(), "WIDTH")) return true;
+    Skip();
+    if (Peek().kind != TTok::tkNumber || (Peek().text != "4" && Peek().text != "8")) {
+      return Fail(Peek(), "a PROM de mapa tem palavras de 4 ou 8 bits: MAP " + block_.map->text +
+                              " WIDTH 4, não " + TParser::Describe(Peek()));
+    }
+    block_.mapWidth = Peek().text == "4" ? 4 : 8;
+    Skip();
+    return true;
+  }
+
+  // "LABEL:" and maybe its first words: in a sequencer, the address of the word that follows.
+  bool Label() {
+    const TToken name = Peek();
+    if (!block_.sequencer) {
+      return Fail(name, "um rótulo (" + std::string(name.text) + ":) marca uma palavra de um "
+                        "SEQUENCER; uma instrução é NOME OPCODE: passos");
+    }
+    if (!parser_.NameLength(name)) return false;
+    TMicroInstructionText label;
+    label.name = TParser::NameOf(name);
+    label.label = true;
+    parser_.Skip(2);
+    JoinStepsLine();
+    if (!Steps(label.steps)) return false;
+    block_.instructions.push_back(std::move(label));
+    return true;
+  }
+
+  // After "NAME OP:" at a line's end, a line that starts no statement holds the first step.
+  void JoinStepsLine() {
+    if (Peek().kind != TTok::tkNewline || Peek().text == ";") return;
+    const TToken& next = Peek(1);
+    if (next.kind != TTok::tkName || IsKeyword(next) || ColonAhead(1)) return;
+    Skip();
   }
 
   // "NAME OP: steps"
@@ -322,10 +483,89 @@ private:
     TMicroInstructionText instruction;
     if (!parser_.NameLength(Peek())) return false;
     instruction.name = TParser::NameOf(Peek());
-    instruction.opcode = TParser::NameOf(Peek(1));
-    parser_.Skip(3);
+    Skip();
+    while (true) {
+      instruction.opcodes.emplace_back();
+      if (!Opcode(instruction.opcodes.back())) return false;
+      if (Peek().kind == TTok::tkColon) break;
+      if (Peek().kind != TTok::tkComma) {
+        return Fail(Peek(), "esperado ',' ou ':' depois do opcode de " + instruction.name.text +
+                                ", não " + TParser::Describe(Peek()));
+      }
+      Skip();
+    }
+    Skip(); // ':'
+    JoinStepsLine();
     if (!Steps(instruction.steps)) return false;
     block_.instructions.push_back(std::move(instruction));
+    return true;
+  }
+
+  // "1F", "10..1F", "'b'1000XXXX", "'b'10 RA[2] RB[2]" or "10 RA[2] RB[2]".
+  bool Opcode(TMicroOpcodeText& opcode) {
+    bool bits = false;
+    if (Peek().kind == TTok::tkBase) {
+      const char base = static_cast<char>(std::toupper(static_cast<unsigned char>(Peek().text[1])));
+      if (base != 'B' && base != 'H') {
+        return Fail(Peek(), "um opcode vai em hexadecimal ou, depois de 'b', em bits, não " +
+                                TParser::Describe(Peek()));
+      }
+      bits = base == 'B';
+      Skip();
+    }
+    const auto part = [](const TToken& token) {
+      return token.kind == TTok::tkName || token.kind == TTok::tkNumber;
+    };
+    if (!part(Peek())) {
+      return Fail(Peek(), "esperado o opcode (hexadecimal, um intervalo 10..1F ou bits), não " +
+                              TParser::Describe(Peek()));
+    }
+    opcode.from = TParser::NameOf(Peek());
+    if (!bits && Peek(1).kind == TTok::tkDots) {
+      parser_.Skip(2);
+      if (!part(Peek())) {
+        return Fail(Peek(), "esperado o fim do intervalo de opcodes, não " + TParser::Describe(Peek()));
+      }
+      opcode.to = TParser::NameOf(Peek());
+      Skip();
+      return true;
+    }
+    if (!bits && !part(Peek(1)) && Peek(1).kind != TTok::tkOpenBracket) {
+      Skip();
+      return true;
+    }
+    // Bits, high first: constants of 0, 1 and X, and variables of a width.
+    while (part(Peek())) {
+      const TToken token = Peek();
+      TMicroBits piece{TParser::NameOf(token), 0, false};
+      Skip();
+      if (Peek().kind == TTok::tkOpenBracket) {
+        const TToken width = Peek(1);
+        if (width.kind != TTok::tkNumber || width.text.size() > 2 ||
+            !std::isdigit(static_cast<unsigned char>(width.text.front())) ||
+            !std::isdigit(static_cast<unsigned char>(width.text.back())) ||
+            Peek(2).kind != TTok::tkCloseBracket) {
+          return Fail(width, "esperada a largura da variável do opcode, não " +
+                                 TParser::Describe(width));
+        }
+        piece.width = std::stoi(std::string(width.text));
+        piece.variable = true;
+        parser_.Skip(3);
+        if (piece.width < 1 || piece.width > kMaxAddressLines) {
+          return Fail(width, "largura inválida para " + piece.text.text + ": " +
+                                 std::string(width.text));
+        }
+      } else {
+        for (const char c : piece.text.text) {
+          if (c != '0' && c != '1' && c != 'X' && c != 'x') {
+            return Fail(token, "um opcode em bits tem 0, 1, X e variáveis NOME[n], não " +
+                                   TParser::Describe(token));
+          }
+        }
+        piece.width = static_cast<int>(piece.text.text.size());
+      }
+      opcode.bits.push_back(std::move(piece));
+    }
     return true;
   }
 
@@ -436,10 +676,18 @@ bool ReadMicrocode(TParser& parser) {
   parser.Skip();
   // The lexer's faults inside are its own: the block is then not read.
   bool marked = false;
-  while (parser.Peek().kind != TTok::tkCloseBrace && parser.Peek().kind != TTok::tkEnd) {
+  bool afterEquals = false;
+  bool inValues = false; // a field's "= {...}"
+  while ((parser.Peek().kind != TTok::tkCloseBrace || inValues) && parser.Peek().kind != TTok::tkEnd) {
     if (parser.Peek().kind == TTok::tkOpenBrace) {
-      return parser.Fail(parser.Peek(), "'{' dentro de MICROCODE, que ainda não se fechou");
+      if (inValues || !afterEquals) {
+        return parser.Fail(parser.Peek(), "'{' dentro de MICROCODE, que ainda não se fechou");
+      }
+      inValues = true;
+    } else if (parser.Peek().kind == TTok::tkCloseBrace) {
+      inValues = false;
     }
+    afterEquals = parser.Peek().kind == TTok::tkEquals;
     marked = marked || parser.Peek().kind == TTok::tkBad;
     parser.Skip();
   }

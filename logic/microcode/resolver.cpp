@@ -38,17 +38,33 @@ bool HexNumber(std::string_view text, std::uint64_t& value) {
   return true;
 }
 
+// A variable of an instruction's opcode bits: its lowest bit there and width.
+struct TVariable {
+  int low = 0;
+  int width = 0;
+};
+using TVariables = std::map<std::string, TVariable, std::less<>>;
+
+// A field set from an opcode's variable.
+struct TVariableUse {
+  int low = 0;
+  std::uint64_t mask = 0;
+  int bit = 0; // the field's lowest bit in the word
+};
+
 // A branch compiled: where it holds, the bits it sets and their values.
 struct TCompiledBranch {
   TTruth holds;
   std::uint64_t mask = 0;
   std::uint64_t value = 0;
   TMicroPlace place;
+  std::vector<TVariableUse> uses;
 };
 
 struct TCompiledStep {
   std::vector<TCompiledBranch> branches;
   TMicroPlace place;
+  bool erased = false;
 };
 
 class TResolver {
@@ -63,26 +79,45 @@ public:
       if (!micro_.names.address[i].empty()) lines_.emplace(micro_.names.address[i], static_cast<int>(i));
     }
     for (const TField& field : micro_.names.fields) fields_.emplace(field.name, &field);
+    micro_.sequencer = block_.sequencer.has_value();
     const bool rolesOk = Roles();
-    const bool signalsOk = Signals();
+    const bool signalsOk = Signals() && SequencerFields();
+    const bool labelsOk = Labels();
+    const bool variablesOk = Variables();
     const std::size_t before = faults_.Count();
     std::vector<TCompiledStep> fetchSteps;
     if (block_.fetch) {
-      for (const TMicroStepText& step : *block_.fetch) fetchSteps.push_back(Compile(step));
+      for (const TMicroStepText& step : *block_.fetch) fetchSteps.push_back(Compile(step, nullptr));
     }
-    const TCompiledStep rest{{}, {}};
-    const TCompiledStep unusedSteps = block_.unusedSteps ? Compile(*block_.unusedSteps) : rest;
-    const TCompiledStep unusedOpcodes =
-        block_.unusedOpcodes ? Compile(*block_.unusedOpcodes) : unusedSteps;
+    const TCompiledStep rest{{}, {}, false};
+    const auto unused = [&](const std::optional<TMicroUnusedText>& text, const TCompiledStep& otherwise) {
+      if (!text || text->as) return otherwise;
+      if (text->erased) return TCompiledStep{{}, PlaceOf(text->step.where), true};
+      return Compile(text->step, nullptr);
+    };
+    if (block_.unusedSteps && block_.unusedSteps->as) {
+      Fault(block_.unusedSteps->as->where, "AS vale em UNUSED OPCODES: os passos sem uso vêm "
+                                           "depois dos da própria instrução");
+    }
+    const TCompiledStep unusedSteps = unused(block_.unusedSteps, rest);
+    const TCompiledStep unusedOpcodes = unused(block_.unusedOpcodes, unusedSteps);
     std::vector<std::vector<TCompiledStep>> instructions;
-    for (const TMicroInstructionText& text : block_.instructions) {
+    for (std::size_t i = 0; i < block_.instructions.size(); ++i) {
       instructions.emplace_back();
-      for (const TMicroStepText& step : text.steps) instructions.back().push_back(Compile(step));
+      for (const TMicroStepText& step : block_.instructions[i].steps) {
+        instructions.back().push_back(Compile(step, &variables_[i]));
+      }
     }
     if (!rolesOk) return;
-    const bool instructionsOk = Instructions(fetchSteps.size());
-    if (!signalsOk || !instructionsOk || faults_.Count() != before) return;
-    Fill(fetchSteps, unusedSteps, unusedOpcodes, instructions);
+    const bool instructionsOk = micro_.sequencer ? Words() : Instructions(fetchSteps.size());
+    if (!signalsOk || !labelsOk || !variablesOk || !instructionsOk || faults_.Count() != before) {
+      return;
+    }
+    if (micro_.sequencer) {
+      FillWords(unusedSteps, instructions);
+    } else {
+      Fill(fetchSteps, unusedSteps, unusedOpcodes, instructions);
+    }
   }
 
 private:
@@ -114,13 +149,26 @@ private:
 
   bool Roles() {
     bool ok = true;
-    if (!block_.opcode && !block_.rolesFaulty) {
-      Fault(block_.where, "falta OPCODE: as linhas de endereço que trazem o opcode");
-      ok = false;
-    }
-    if (!block_.step && !block_.rolesFaulty) {
-      Fault(block_.where, "falta STEP: as linhas de endereço do contador de passos");
-      ok = false;
+    if (block_.sequencer) {
+      for (const std::optional<TMicroRole>* other : {&block_.opcode, &block_.step}) {
+        if (!*other) continue;
+        Fault((*other)->keyword.where, "um SEQUENCER numera as palavras na ordem do texto: tire " +
+                                           (*other)->keyword.text);
+        ok = false;
+      }
+      if (block_.fetch) {
+        Fault(block_.fetchWhere, "um SEQUENCER numera as palavras na ordem do texto: tire FETCH");
+        ok = false;
+      }
+    } else {
+      if (!block_.opcode && !block_.rolesFaulty) {
+        Fault(block_.where, "falta OPCODE: as linhas de endereço que trazem o opcode");
+        ok = false;
+      }
+      if (!block_.step && !block_.rolesFaulty) {
+        Fault(block_.where, "falta STEP: as linhas de endereço do contador de passos");
+        ok = false;
+      }
     }
     if (block_.rolesFaulty) ok = false;
     struct TTaken {
@@ -152,10 +200,21 @@ private:
         taken.push_back({line, &*text});
       }
     };
-    role(block_.opcode, micro_.opcodeLines, nullptr);
-    role(block_.step, micro_.stepLines, nullptr);
+    if (block_.sequencer) {
+      role(block_.sequencer, micro_.opcodeLines, nullptr);
+    } else {
+      role(block_.opcode, micro_.opcodeLines, nullptr);
+      role(block_.step, micro_.stepLines, nullptr);
+    }
     role(block_.flags, micro_.flagLines, &flagNames_);
     role(block_.slice, micro_.sliceLines, nullptr);
+    if (block_.slice) {
+      micro_.sliceHighFirst = block_.sliceHighFirst;
+      const std::vector<bool>& inverted = block_.slice->inverted;
+      for (std::size_t j = 0; j < inverted.size() && j < micro_.sliceLines.size(); ++j) {
+        if (inverted[j]) micro_.sliceInvert |= std::uint32_t{1} << (inverted.size() - 1 - j);
+      }
+    }
     if (micro_.flagLines.size() > static_cast<std::size_t>(kMaxFlags)) {
       Fault(block_.flags->keyword.where, "mais de " + std::to_string(kMaxFlags) + " flags");
       micro_.flagLines.clear();
@@ -171,7 +230,14 @@ private:
         others += (others.empty() ? "" : ", ") + micro_.names.address[i];
       }
     }
-    if (!others.empty()) {
+    if (block_.unusedLinesErased) {
+      for (std::size_t i = 0; i < micro_.names.address.size(); ++i) {
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const TTaken& t) { return t.line == static_cast<int>(i); })) {
+          micro_.tiedLow |= std::size_t{1} << i;
+        }
+      }
+    } else if (!others.empty()) {
       notes_.push_back({block_.where.line, block_.where.column,
                         "o microcódigo não lê " + others + ": cada palavra se repete em todos os "
                         "seus valores"});
@@ -218,20 +284,22 @@ private:
       signal.activeLow = text.activeLow;
       signal.rest = text.activeLow ? 1 : 0;
       signal.place = PlaceOf(text.name.where);
+      if (!ValueNames(text, signal)) ok = false;
       if (text.rest) {
         // A faulty value leaves the signal declared: its uses are no faults.
         std::uint64_t value = 0;
-        if (Value(*text.rest, signal, value)) {
+        std::optional<TVariable> none;
+        if (FieldValue(*text.rest, signal, nullptr, value, none)) {
           signal.rest = value;
         } else {
           ok = false;
         }
       }
-      driven |= Mask(signal.width) << signal.bit;
+      driven |= LowBits(signal.width) << signal.bit;
       rest_ |= signal.rest << signal.bit;
       micro_.signals.push_back(std::move(signal));
     }
-    micro_.freeBits = Mask(micro_.wordBits) & ~driven;
+    micro_.freeBits = LowBits(micro_.wordBits) & ~driven;
     if (!micro_.sliceLines.empty()) {
       micro_.sliceByLine = true;
       if (std::size_t{1} << micro_.sliceLines.size() < static_cast<std::size_t>(micro_.slices)) {
@@ -251,6 +319,182 @@ private:
     return ok;
   }
 
+  // "{PASS, ADD, SUB=5}": each name once, each code within the field.
+  bool ValueNames(const TMicroSignalText& text, TMicroSignal& signal) {
+    if (text.values.empty()) return true;
+    if (text.width == 1) {
+      Fault(text.values.front().name.where, signal.name + " é um sinal de um bit: só um campo "
+                                            "NOME[n] tem valores com nome");
+      return false;
+    }
+    std::uint64_t code = 0;
+    bool ok = true;
+    for (const TMicroValueName& value : text.values) {
+      if (value.code && !Value(*value.code, signal, code)) {
+        ok = false;
+        continue;
+      }
+      if (!value.code && !signal.valueNames.empty() && code > LowBits(signal.width)) {
+        Fault(value.name.where, "o valor " + value.name.text + " não cabe em " + signal.name +
+                                    ", de " + std::to_string(signal.width) + " bits");
+        ok = false;
+        continue;
+      }
+      const bool taken = std::any_of(signal.valueNames.begin(), signal.valueNames.end(),
+                                     [&](const auto& named) { return named.first == value.name.text; });
+      if (taken) {
+        Fault(value.name.where, "valor com nome repetido em " + signal.name + ": " + value.name.text);
+        ok = false;
+        continue;
+      }
+      signal.valueNames.emplace_back(value.name.text, code);
+      ++code;
+    }
+    return ok;
+  }
+
+  // "NEXT UA", "JUMP JC": fields of SIGNALS, in a SEQUENCER; MAP with it.
+  bool SequencerFields() {
+    bool ok = true;
+    const auto field = [&](const std::optional<TName>& name, const char* keyword, int& out) {
+      if (!name) return;
+      if (!block_.sequencer) {
+        Fault(name->where, std::string(keyword) + " vale num microcódigo de SEQUENCER");
+        ok = false;
+        return;
+      }
+      const auto found = signals_.find(name->text);
+      if (found == signals_.end() ||
+          micro_.signals[static_cast<std::size_t>(found->second)].width < 2) {
+        Fault(name->where, std::string(keyword) + " nomeia um campo NOME[n] de SIGNALS, não " +
+                               name->text);
+        ok = false;
+        return;
+      }
+      out = found->second;
+    };
+    field(block_.next, "NEXT", next_);
+    micro_.nextSignal = next_;
+    field(block_.jump, "JUMP", jump_);
+    if (jump_ >= 0 && micro_.signals[static_cast<std::size_t>(jump_)].valueNames.empty()) {
+      Fault(block_.jump->where, "JUMP lê os nomes dos valores de " + block_.jump->text +
+                                    ": dê-os em SIGNALS, " + block_.jump->text + "[n] = {...}");
+      ok = false;
+    }
+    if (jump_ >= 0 && next_ < 0 && ok) {
+      Fault(block_.jump->where, "um salto vai para o endereço de NEXT: falta NEXT");
+      ok = false;
+    }
+    if (block_.map) {
+      if (!block_.sequencer) {
+        Fault(block_.map->where, "MAP vale num microcódigo de SEQUENCER");
+        ok = false;
+      } else {
+        micro_.mapBits = std::stoi(block_.map->text);
+        micro_.mapWidth = block_.mapWidth;
+      }
+    }
+    return ok;
+  }
+
+  // A SEQUENCER's labels and entries: the address of the word each is followed by.
+  bool Labels() {
+    if (!block_.sequencer) return true;
+    bool ok = true;
+    std::size_t address = 0;
+    for (const TMicroInstructionText& text : block_.instructions) {
+      if (!text.name.text.empty()) {
+        const auto [at, added] = labels_.emplace(text.name.text, address);
+        if (!added) {
+          Fault(text.name.where, "rótulo declarado duas vezes: " + text.name.text + " (linha " +
+                                     std::to_string(labelLines_[text.name.text]) + ")");
+          ok = false;
+        } else {
+          labelLines_[text.name.text] = text.name.where.line;
+          micro_.labels.push_back({text.name.text, static_cast<std::uint32_t>(address),
+                                   PlaceOf(text.name.where)});
+        }
+      }
+      address += text.steps.size();
+    }
+    micro_.written = address;
+    return ok;
+  }
+
+  // Each instruction's variables from its opcode bits ("MOV 10 RA[2] RB[2]").
+  bool Variables() {
+    bool ok = true;
+    variables_.assign(block_.instructions.size(), {});
+    for (std::size_t i = 0; i < block_.instructions.size(); ++i) {
+      const TMicroInstructionText& text = block_.instructions[i];
+      for (const TMicroOpcodeText& opcode : text.opcodes) {
+        int width = 0;
+        for (const TMicroBits& bits : opcode.bits) width += bits.width;
+        const bool any = std::any_of(opcode.bits.begin(), opcode.bits.end(),
+                                     [](const TMicroBits& bits) { return bits.variable; });
+        if (!any) continue;
+        if (text.opcodes.size() > 1) {
+          Fault(opcode.from.where, text.name.text + " tem variáveis no opcode: um só padrão, "
+                                   "sem lista");
+          ok = false;
+          break;
+        }
+        if (block_.sequencer) {
+          Fault(opcode.from.where, "num SEQUENCER as palavras de " + text.name.text +
+                                       " são as mesmas em cada opcode: o opcode não tem variáveis");
+          ok = false;
+          break;
+        }
+        for (const TMicroBits& bits : opcode.bits) {
+          width -= bits.width;
+          if (!bits.variable) continue;
+          if (!variables_[i].emplace(bits.text.text, TVariable{width, bits.width}).second) {
+            Fault(bits.text.where, "variável repetida no opcode de " + text.name.text + ": " +
+                                       bits.text.text);
+            ok = false;
+          }
+        }
+      }
+    }
+    return ok;
+  }
+
+  // A field's value: an opcode's variable, one of the field's names, a label, or hex that fits its width.
+  bool FieldValue(const TName& text, const TMicroSignal& signal, const TVariables* variables,
+                  std::uint64_t& value, std::optional<TVariable>& variable) {
+    if (variables != nullptr) {
+      if (const auto found = variables->find(text.text); found != variables->end()) {
+        if (found->second.width > signal.width) {
+          Fault(text.where, "a variável " + text.text + ", de " +
+                                std::to_string(found->second.width) + " bits, não cabe em " +
+                                signal.name + ", de " + std::to_string(signal.width) +
+                                (signal.width == 1 ? " bit" : " bits"));
+          return false;
+        }
+        variable = found->second;
+        value = 0;
+        return true;
+      }
+    }
+    for (const auto& [name, code] : signal.valueNames) {
+      if (name == text.text) {
+        value = code;
+        return true;
+      }
+    }
+    if (const auto label = labels_.find(text.text); label != labels_.end()) {
+      value = label->second;
+      if ((value & ~LowBits(signal.width)) != 0) {
+        Fault(text.where, "o endereço " + std::to_string(value) + " de " + text.text +
+                              " não cabe em " + signal.name + ", de " +
+                              std::to_string(signal.width) + " bits");
+        return false;
+      }
+      return true;
+    }
+    return Value(text, signal, value);
+  }
+
   // A field's value, hex, that fits its width.
   bool Value(const TName& text, const TMicroSignal& signal, std::uint64_t& value) {
     if (!HexNumber(text.text, value)) {
@@ -258,7 +502,7 @@ private:
                             " (dígitos hexadecimais)");
       return false;
     }
-    if ((value & ~Mask(signal.width)) != 0) {
+    if ((value & ~LowBits(signal.width)) != 0) {
       Fault(text.where, "o valor " + text.text + " não cabe em " + signal.name + ", de " +
                             std::to_string(signal.width) + (signal.width == 1 ? " bit" : " bits"));
       return false;
@@ -323,8 +567,8 @@ private:
     return text;
   }
 
-  TCompiledStep Compile(const TMicroStepText& step) {
-    TCompiledStep compiled{{}, PlaceOf(step.where)};
+  TCompiledStep Compile(const TMicroStepText& step, const TVariables* variables) {
+    TCompiledStep compiled{{}, PlaceOf(step.where), false};
     TTruth taken; // flag values an earlier branch holds at
     TTruth all;
     for (std::size_t f = 0; f < micro_.FlagValues(); ++f) all.set(f);
@@ -335,21 +579,35 @@ private:
       out.holds = branch.condition ? Evaluate(*branch.condition, ok) : all;
       out.holds &= ~taken;
       taken |= out.holds;
-      for (const TMicroSet& set : branch.sets) {
+      // Sets a field's bits; false after the fault of a field set twice.
+      const auto put = [&](const TMicroSignal& signal, const TName& where, std::uint64_t value) {
+        const std::uint64_t bits = LowBits(signal.width) << signal.bit;
+        if ((out.mask & bits) != 0) {
+          Fault(where.where, "sinal repetido no passo: " + signal.name);
+          return false;
+        }
+        out.mask |= bits;
+        out.value |= value << signal.bit;
+        return true;
+      };
+      for (std::size_t s = 0; s < branch.sets.size(); ++s) {
+        const TMicroSet& set = branch.sets[s];
         const auto found = signals_.find(set.signal.text);
         if (found == signals_.end()) {
-          if (!block_.signalsFaulty) Fault(set.signal.where, "sinal desconhecido: " + set.signal.text);
+          if (Jump(branch.sets, s, put)) {
+            ++s;
+            continue;
+          }
+          if (!block_.signalsFaulty && !jumpFaulty_) {
+            Fault(set.signal.where, "sinal desconhecido: " + set.signal.text);
+          }
+          jumpFaulty_ = false;
           ok = false;
           continue;
         }
         const TMicroSignal& signal = micro_.signals[static_cast<std::size_t>(found->second)];
-        const std::uint64_t bits = Mask(signal.width) << signal.bit;
-        if ((out.mask & bits) != 0) {
-          Fault(set.signal.where, "sinal repetido no passo: " + signal.name);
-          ok = false;
-          continue;
-        }
         std::uint64_t value = signal.activeLow ? 0 : 1;
+        std::optional<TVariable> variable;
         if (signal.width > 1) {
           if (!set.value) {
             Fault(set.signal.where, signal.name + " é um campo de " + std::to_string(signal.width) +
@@ -357,7 +615,7 @@ private:
             ok = false;
             continue;
           }
-          if (!Value(*set.value, signal, value)) {
+          if (!FieldValue(*set.value, signal, variables, value, variable)) {
             ok = false;
             continue;
           }
@@ -367,12 +625,107 @@ private:
           ok = false;
           continue;
         }
-        out.mask |= bits;
-        out.value |= value << signal.bit;
+        if (!put(signal, set.signal, value)) {
+          ok = false;
+          continue;
+        }
+        if (variable) out.uses.push_back({variable->low, LowBits(variable->width), signal.bit});
       }
       if (ok) compiled.branches.push_back(out);
     }
     return compiled;
+  }
+
+  // "ZJMP BEQ_TRUE": a value of the JUMP field and the label NEXT then holds.
+  template <typename TPut>
+  bool Jump(const std::vector<TMicroSet>& sets, std::size_t s, const TPut& put) {
+    if (jump_ < 0 || sets[s].value) return false;
+    const TMicroSignal& jump = micro_.signals[static_cast<std::size_t>(jump_)];
+    const auto code = std::find_if(jump.valueNames.begin(), jump.valueNames.end(),
+                                   [&](const auto& named) { return named.first == sets[s].signal.text; });
+    if (code == jump.valueNames.end()) return false;
+    jumpFaulty_ = true;
+    if (next_ < 0) return false; // JUMP without NEXT has its fault
+    if (s + 1 >= sets.size() || sets[s + 1].value || !labels_.count(sets[s + 1].signal.text)) {
+      Fault(s + 1 < sets.size() ? sets[s + 1].signal.where : sets[s].signal.where,
+            sets[s].signal.text + " salta para um rótulo: " + sets[s].signal.text + " NOME");
+      return false;
+    }
+    const TMicroSignal& next = micro_.signals[static_cast<std::size_t>(next_)];
+    std::uint64_t address = 0;
+    std::optional<TVariable> none;
+    if (!FieldValue(sets[s + 1].signal, next, nullptr, address, none)) return false;
+    if (!put(jump, sets[s].signal, code->second) || !put(next, sets[s + 1].signal, address)) {
+      return false;
+    }
+    jumpFaulty_ = false;
+    return true;
+  }
+
+  // The opcodes an instruction names, each once; false after the fault.
+  bool Opcodes(const TMicroInstructionText& text, std::size_t lines, const char* role,
+               std::vector<std::uint32_t>& out) {
+    const std::uint64_t count = std::uint64_t{1} << lines;
+    for (const TMicroOpcodeText& opcode : text.opcodes) {
+      if (opcode.bits.empty()) {
+        std::uint64_t ends[2] = {0, 0};
+        const TName* texts[2] = {&opcode.from, opcode.to ? &*opcode.to : &opcode.from};
+        for (int e = 0; e < 2; ++e) {
+          const TName* end = texts[e];
+          std::uint64_t& value = ends[e];
+          if (!HexNumber(end->text, value)) {
+            Fault(end->where, "opcode inválido para " + text.name.text + ": " + end->text +
+                                  " (dígitos hexadecimais)");
+            return false;
+          }
+          if (value >= count) {
+            Fault(end->where, "o opcode " + end->text + " não cabe nas " + std::to_string(lines) +
+                                  " linhas de " + role);
+            return false;
+          }
+        }
+        const std::uint64_t from = ends[0], to = ends[1];
+        if (to < from) {
+          Fault(opcode.to->where, "o intervalo de opcodes " + opcode.from.text + ".." +
+                                      opcode.to->text + " vai para trás");
+          return false;
+        }
+        for (std::uint64_t v = from; v <= to; ++v) out.push_back(static_cast<std::uint32_t>(v));
+        continue;
+      }
+      // Bits: the fixed ones, and every value of the others.
+      std::uint32_t fixed = 0, free = 0;
+      std::size_t width = 0;
+      for (const TMicroBits& bits : opcode.bits) {
+        for (int b = 0; b < bits.width; ++b) {
+          fixed <<= 1;
+          free <<= 1;
+          if (bits.variable || bits.text.text[static_cast<std::size_t>(b)] == 'X' ||
+              bits.text.text[static_cast<std::size_t>(b)] == 'x') {
+            free |= 1;
+          } else if (bits.text.text[static_cast<std::size_t>(b)] == '1') {
+            fixed |= 1;
+          }
+        }
+        width += static_cast<std::size_t>(bits.width);
+        if (width > lines) break;
+      }
+      if (width != lines) {
+        Fault(opcode.from.where, "o opcode de " + text.name.text + " tem " +
+                                     (width > lines ? "mais de " + std::to_string(lines)
+                                                    : std::to_string(width)) +
+                                     " bits; " + role + " tem " + std::to_string(lines) +
+                                     (lines == 1 ? " linha" : " linhas"));
+        return false;
+      }
+      // Every subset of the free bits, in increasing order.
+      std::uint32_t sub = 0;
+      do {
+        out.push_back(fixed | sub);
+        sub = (sub - free) & free;
+      } while (sub != 0);
+    }
+    return true;
   }
 
   bool Instructions(std::size_t fetch) {
@@ -388,25 +741,19 @@ private:
     std::map<std::string, std::size_t> names;
     const auto digits = (micro_.opcodeLines.size() + 3) / 4;
     for (const TMicroInstructionText& text : block_.instructions) {
-      std::uint64_t opcode = 0;
-      if (!HexNumber(text.opcode.text, opcode)) {
-        Fault(text.opcode.where, "opcode inválido para " + text.name.text + ": " + text.opcode.text +
-                                     " (dígitos hexadecimais)");
+      std::vector<std::uint32_t> opcodes;
+      if (!Opcodes(text, micro_.opcodeLines.size(), "OPCODE", opcodes)) {
         ok = false;
         continue;
       }
-      if (opcode >= micro_.Opcodes()) {
-        Fault(text.opcode.where, "o opcode " + text.opcode.text + " não cabe nas " +
-                                     std::to_string(micro_.opcodeLines.size()) +
-                                     " linhas de OPCODE");
-        ok = false;
-        continue;
-      }
-      int& owner = micro_.byOpcode[opcode];
-      if (owner >= 0) {
-        const TMicroInstruction& first = micro_.instructions[static_cast<std::size_t>(owner)];
-        Fault(text.opcode.where, "o opcode " + Hex(opcode, digits) + " já é de " + first.name +
-                                     " (linha " + std::to_string(first.place.line) + ")");
+      const auto taken = std::find_if(opcodes.begin(), opcodes.end(),
+                                      [&](std::uint32_t opcode) { return micro_.byOpcode[opcode] >= 0; });
+      if (taken != opcodes.end()) {
+        const TMicroInstruction& first =
+            micro_.instructions[static_cast<std::size_t>(micro_.byOpcode[*taken])];
+        Fault(text.opcodes.front().from.where, "o opcode " + Hex(*taken, digits) + " já é de " +
+                                                   first.name + " (linha " +
+                                                   std::to_string(first.place.line) + ")");
         ok = false;
         continue;
       }
@@ -423,10 +770,116 @@ private:
         ok = false;
         continue;
       }
-      owner = static_cast<int>(micro_.instructions.size());
+      for (const std::uint32_t opcode : opcodes) {
+        micro_.byOpcode[opcode] = static_cast<int>(micro_.instructions.size());
+      }
       textOf_.push_back(static_cast<std::size_t>(&text - block_.instructions.data()));
-      micro_.instructions.push_back({text.name.text, static_cast<std::uint32_t>(opcode),
+      micro_.instructions.push_back({text.name.text, opcodes.front(),
                                      static_cast<int>(text.steps.size()), PlaceOf(text.name.where)});
+    }
+    if (block_.unusedOpcodes && block_.unusedOpcodes->as) {
+      const TName& as = *block_.unusedOpcodes->as;
+      if (names.count(as.text) == 0) {
+        Fault(as.where, "UNUSED OPCODES AS " + as.text + ": " + as.text + " não é uma instrução");
+        ok = false;
+      } else {
+        for (std::size_t i = 0; i < micro_.instructions.size(); ++i) {
+          if (micro_.instructions[i].name == as.text) asInstruction_ = static_cast<int>(i);
+        }
+      }
+    }
+    return ok;
+  }
+
+  // A SEQUENCER's words: each an instruction of one step, named by its label
+  // ("FETCH", "FETCH+1"); the mapping PROM from the instructions' opcodes.
+  bool Words() {
+    bool ok = true;
+    const std::size_t size = micro_.Opcodes();
+    if (micro_.written > size) {
+      Fault(block_.sequencer->keyword.where,
+            "o microprograma tem " + std::to_string(micro_.written) + " palavras; SEQUENCER "
+            "endereça " + std::to_string(size));
+      return false;
+    }
+    micro_.byOpcode.assign(size, -1);
+    std::string label = "-";
+    std::size_t since = 0, address = 0;
+    for (const TMicroInstructionText& text : block_.instructions) {
+      if (!text.name.text.empty()) {
+        label = text.name.text;
+        since = 0;
+      }
+      for (std::size_t k = 0; k < text.steps.size(); ++k, ++address, ++since) {
+        micro_.byOpcode[address] = static_cast<int>(micro_.instructions.size());
+        textOf_.push_back(static_cast<std::size_t>(&text - block_.instructions.data()));
+        stepOf_.push_back(k);
+        micro_.instructions.push_back({since == 0 ? label : label + "+" + std::to_string(since),
+                                       static_cast<std::uint32_t>(address), 1,
+                                       PlaceOf(text.steps[k].where)});
+      }
+    }
+    return Map() && ok;
+  }
+
+  bool Map() {
+    const bool entries = std::any_of(block_.instructions.begin(), block_.instructions.end(),
+                                     [](const TMicroInstructionText& text) { return !text.opcodes.empty(); });
+    if (micro_.mapBits == 0) {
+      if (block_.unusedOpcodes && !entries) {
+        Fault(block_.unusedOpcodes->keyword.where,
+              "num SEQUENCER, UNUSED OPCODES dá os outros opcodes da PROM de mapa: falta MAP");
+        return false;
+      }
+      if (!entries) return true;
+      const auto first = std::find_if(block_.instructions.begin(), block_.instructions.end(),
+                                      [](const TMicroInstructionText& text) { return !text.opcodes.empty(); });
+      Fault(first->opcodes.front().from.where,
+            "o opcode de " + first->name.text + " vai para a PROM de mapa: falta MAP com os bits do opcode");
+      return false;
+    }
+    bool ok = true;
+    const auto lines = static_cast<std::size_t>(micro_.mapBits);
+    std::uint32_t others = 0;
+    if (block_.unusedOpcodes) {
+      const TMicroUnusedText& unused = *block_.unusedOpcodes;
+      std::uint64_t value = 0;
+      if (!unused.as) {
+        Fault(unused.keyword.where, "num SEQUENCER, UNUSED OPCODES dá a palavra dos outros opcodes "
+                                    "no mapa: UNUSED OPCODES AS NOME");
+        return false;
+      }
+      if (const auto label = labels_.find(unused.as->text); label != labels_.end()) {
+        others = static_cast<std::uint32_t>(label->second);
+      } else if (HexNumber(unused.as->text, value) && value < micro_.Opcodes()) {
+        others = static_cast<std::uint32_t>(value);
+      } else {
+        Fault(unused.as->where, "UNUSED OPCODES AS " + unused.as->text + ": " + unused.as->text +
+                                    " não é um rótulo nem um endereço do microprograma");
+        return false;
+      }
+    }
+    micro_.map.assign(std::size_t{1} << lines, others);
+    std::vector<const TMicroInstructionText*> owner(micro_.map.size(), nullptr);
+    const auto digits = (lines + 3) / 4;
+    for (const TMicroInstructionText& text : block_.instructions) {
+      if (text.opcodes.empty()) continue;
+      std::vector<std::uint32_t> opcodes;
+      if (!Opcodes(text, lines, "MAP", opcodes)) {
+        ok = false;
+        continue;
+      }
+      for (const std::uint32_t opcode : opcodes) {
+        if (owner[opcode] != nullptr) {
+          Fault(text.opcodes.front().from.where,
+                "o opcode " + Hex(opcode, digits) + " já é de " + owner[opcode]->name.text +
+                    " (linha " + std::to_string(owner[opcode]->name.where.line) + ")");
+          ok = false;
+          break;
+        }
+        owner[opcode] = &text;
+        micro_.map[opcode] = static_cast<std::uint32_t>(labels_.at(text.name.text));
+      }
     }
     return ok;
   }
@@ -441,19 +894,39 @@ private:
     return text;
   }
 
-  void Put(std::size_t opcode, std::size_t step, const TCompiledStep& compiled) {
+  // A step's words at an opcode (its variables') or a sequencer's address (NEXT's
+  // default: the word after it).
+  void Put(std::size_t opcode, std::size_t step, const TCompiledStep& compiled,
+           bool follow = false) {
+    const std::uint64_t nextBits =
+        follow && next_ >= 0 ? LowBits(micro_.signals[static_cast<std::size_t>(next_)].width)
+                                   << micro_.signals[static_cast<std::size_t>(next_)].bit
+                             : 0;
     for (std::size_t f = 0; f < micro_.FlagValues(); ++f) {
       const std::size_t cell = micro_.Cell(opcode, step, f);
       std::uint64_t word = rest_;
       TMicroPlace place = compiled.place;
+      std::uint64_t set = 0;
       for (const TCompiledBranch& branch : compiled.branches) {
         if (!branch.holds[f]) continue;
         word = (word & ~branch.mask) | branch.value;
+        for (const TVariableUse& use : branch.uses) {
+          word |= ((opcode >> use.low) & use.mask) << use.bit;
+        }
         place = branch.place;
+        set = branch.mask;
         break;
+      }
+      if ((set & nextBits) == 0 && nextBits != 0) {
+        const int bit = micro_.signals[static_cast<std::size_t>(next_)].bit;
+        word = (word & ~nextBits) | ((static_cast<std::uint64_t>(opcode + 1) << bit) & nextBits);
       }
       micro_.words[cell] = word;
       micro_.places[cell] = place;
+      if (compiled.erased) {
+        if (micro_.erased.empty()) micro_.erased.assign(micro_.words.size(), 0);
+        micro_.erased[cell] = 1;
+      }
     }
   }
 
@@ -464,11 +937,14 @@ private:
     micro_.words.assign(cells, rest_);
     micro_.places.assign(cells, {});
     std::vector<const std::vector<TCompiledStep>*> byOpcode(micro_.Opcodes(), nullptr);
-    for (std::size_t i = 0; i < micro_.instructions.size(); ++i) {
-      byOpcode[micro_.instructions[i].opcode] = &instructions[textOf_[i]];
-    }
     for (std::size_t opcode = 0; opcode < micro_.Opcodes(); ++opcode) {
-      const std::vector<TCompiledStep>* own = byOpcode[opcode];
+      const int index = micro_.byOpcode[opcode];
+      if (index >= 0) byOpcode[opcode] = &instructions[textOf_[static_cast<std::size_t>(index)]];
+    }
+    const std::vector<TCompiledStep>* as =
+        asInstruction_ >= 0 ? &instructions[textOf_[static_cast<std::size_t>(asInstruction_)]] : nullptr;
+    for (std::size_t opcode = 0; opcode < micro_.Opcodes(); ++opcode) {
+      const std::vector<TCompiledStep>* own = byOpcode[opcode] ? byOpcode[opcode] : as;
       for (std::size_t step = 0; step < micro_.Steps(); ++step) {
         if (step < fetch.size()) {
           Put(opcode, step, fetch[step]);
@@ -479,6 +955,19 @@ private:
         } else {
           Put(opcode, step, unusedSteps);
         }
+      }
+    }
+  }
+
+  void FillWords(const TCompiledStep& unused, const std::vector<std::vector<TCompiledStep>>& texts) {
+    const std::size_t cells = micro_.Opcodes() * micro_.FlagValues();
+    micro_.words.assign(cells, rest_);
+    micro_.places.assign(cells, {});
+    for (std::size_t address = 0; address < micro_.Opcodes(); ++address) {
+      if (address < micro_.written) {
+        Put(address, 0, texts[textOf_[address]][stepOf_[address]], true);
+      } else {
+        Put(address, 0, unused);
       }
     }
   }
@@ -495,7 +984,14 @@ private:
   std::vector<std::string> flagNames_;
   bool flagsFaulty_ = false;
   std::vector<std::size_t> textOf_; // of each instruction in the table: its index in the block
+  std::vector<std::size_t> stepOf_; // a sequencer's word: its step in that text
   std::uint64_t rest_ = 0;
+  int next_ = -1, jump_ = -1;       // signals of NEXT and JUMP
+  bool jumpFaulty_ = false;         // a jump's fault is said: its name is no unknown signal
+  int asInstruction_ = -1;          // UNUSED OPCODES AS NAME
+  std::map<std::string, std::size_t, std::less<>> labels_;
+  std::map<std::string, std::uint32_t> labelLines_;
+  std::vector<TVariables> variables_; // of each instruction text
 };
 
 } // namespace

@@ -37,7 +37,10 @@ TDecoder::TDecoder(const TMicrocode& micro) {
 
 std::size_t SliceOf(const TMicrocode& micro, const TDecoder& decoder, std::size_t image,
                     std::size_t address) {
-  return micro.sliceByLine ? decoder.Slice(address) : image;
+  if (!micro.sliceByLine) return micro.SliceOfImage(image);
+  const std::size_t value = decoder.Slice(address) ^ micro.sliceInvert;
+  const auto slices = static_cast<std::size_t>(micro.slices);
+  return micro.sliceHighFirst && value < slices ? slices - 1 - value : value;
 }
 
 std::vector<TBitFunction> SliceBits(const TMicrocode& microcode, std::size_t chip) {
@@ -56,8 +59,11 @@ std::vector<TBitFunction> SliceBits(const TMicrocode& microcode, std::size_t chi
   for (std::size_t a = 0; a < size; ++a) {
     const std::size_t cell = decoder.Cell(a);
     const std::size_t slice = SliceOf(microcode, decoder, chip, a);
-    const std::uint8_t low = zero.Byte(cell, slice);
-    const std::uint8_t open = static_cast<std::uint8_t>(low ^ ones.Byte(cell, slice));
+    // A line outside the microcode set under UNUSED LINES ERASED: all blank.
+    const bool tied = (a & microcode.tiedLow) != 0;
+    const std::uint8_t low = tied ? 0 : zero.Byte(cell, slice);
+    const std::uint8_t open =
+        tied ? zero.Data() : static_cast<std::uint8_t>(low ^ ones.Byte(cell, slice));
     for (std::size_t b = 0; b < bits.size(); ++b) {
       const std::uint64_t at = std::uint64_t{1} << (a % 64);
       if ((low >> b) & 1) bits[b].on[a / 64] |= at;

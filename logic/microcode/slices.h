@@ -4,6 +4,7 @@
 // address holds, and a slice's byte of a word. The images, the comparison with
 // a read-back and the resolver's slice 0 all go through these.
 
+#include "core/bitmask.h"
 #include "logic/logic.h"
 #include "logic/microcode.h"
 
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace prombin::logic::detail {
-
-[[nodiscard]] inline std::uint64_t Mask(int width) {
-  return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-}
 
 // An address's cell and slice, from two tables over its low and high halves
 // (the roles' lines are distinct, so each half adds its own bits).
@@ -44,13 +41,14 @@ struct TSliceBytes {
   std::uint8_t blank;
 
   [[nodiscard]] std::uint8_t Data() const {
-    return static_cast<std::uint8_t>(Mask(micro.shape.dataBits));
+    return static_cast<std::uint8_t>(LowBits(micro.shape.dataBits));
   }
   [[nodiscard]] std::uint8_t Free(std::size_t slice) const {
     if (slice >= static_cast<std::size_t>(micro.slices)) return Data();
     return static_cast<std::uint8_t>((micro.freeBits >> (slice * static_cast<std::size_t>(micro.shape.dataBits))) & Data());
   }
   [[nodiscard]] std::uint8_t Byte(std::size_t cell, std::size_t slice) const {
+    if (micro.Erased(cell)) return static_cast<std::uint8_t>(blank & Data());
     const std::uint8_t free = Free(slice);
     std::uint8_t driven = 0;
     if (slice < static_cast<std::size_t>(micro.slices)) {
@@ -61,8 +59,8 @@ struct TSliceBytes {
   }
 };
 
-// The slice an address of image holds: its slice lines' value with SLICE,
-// else the image's own.
+// The slice an address of image holds: its slice lines' value with SLICE
+// (lines written "/NAME" inverted, HIGH FIRST from the top), else the image's own.
 [[nodiscard]] std::size_t SliceOf(const TMicrocode& micro, const TDecoder& decoder, std::size_t image,
                                   std::size_t address);
 

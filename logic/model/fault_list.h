@@ -1,16 +1,30 @@
 #pragma once
 
-// The faults of one text: the first kMaxFaults kept, all counted (internal).
+// The faults of one text: the first kMaxFaults kept, all counted; and how a
+// fault names a character (internal).
 
+#include "core/hexdigit.h"
 #include "logic/logic.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace prombin::logic::detail {
+
+// A character as a fault names it: 'x', or "o byte 0x07" for a control byte,
+// which would not show; character is one UTF-8 character, its bytes.
+[[nodiscard]] inline std::string Shown(std::string_view character) {
+  const auto byte = static_cast<unsigned char>(character[0]);
+  if (character.size() > 1 || (byte >= 0x21 && byte < 0x7F)) {
+    return "'" + std::string(character) + "'";
+  }
+  return std::string("o byte 0x") + kHexDigits[byte >> 4] + kHexDigits[byte & 0xF];
+}
+[[nodiscard]] inline std::string Shown(char c) { return Shown(std::string_view(&c, 1)); }
 
 class TFaultList {
 public:

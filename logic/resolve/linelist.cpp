@@ -1,5 +1,6 @@
 #include "logic/resolve/linelist.h"
 
+#include "core/hexdigit.h"
 #include "logic/model/program.h"
 
 #include <algorithm>
@@ -169,10 +170,9 @@ std::string NumberAt(const TLineList& list, std::uint32_t point) {
 }
 
 std::string Shown(const TLineList& list, std::uint64_t number) {
-  static const char kHex[] = "0123456789ABCDEF";
   const int digits = std::max(1, (static_cast<int>(std::bit_width(Taken(list))) + 3) / 4);
   std::string text;
-  for (int d = digits - 1; d >= 0; --d) text += kHex[(number >> (4 * d)) & 0xF];
+  for (int d = digits - 1; d >= 0; --d) text += kHexDigits[(number >> (4 * d)) & 0xF];
   return text;
 }
 

@@ -4,8 +4,6 @@
 
 #include "logic/resolve/resolve.h"
 
-#include "logic/resolve/machines.h"
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -327,6 +325,30 @@ void EquationSymbols(TResolution& resolution) {
 }
 
 } // namespace
+
+void MachineInputs(const TParsed& parsed, TNameSet& used) {
+  for (const TTableText& table : parsed.tables) {
+    for (const TName& name : table.inputs.names) used.insert(name.text);
+  }
+  for (const TSequenceText& sequence : parsed.sequences) {
+    for (const TName& name : sequence.field.names) used.insert(BaseOf(name.text));
+    for (const TPresentText& present : sequence.presents) {
+      for (const TSeqStatementText& statement : present.statements) {
+        for (const TNode& node : statement.condition.nodes) {
+          if (node.kind == TNodeKind::nkName) used.insert(parsed.texts[node.text]);
+        }
+      }
+    }
+  }
+}
+
+void MachineOutputs(const TParsed& parsed, TNameSet& outputs, TNameSet* registered) {
+  for (const std::string& name : parsed.blockOutputs) outputs.insert(BaseOf(name));
+  for (const std::string& name : parsed.blockRegisters) {
+    outputs.insert(BaseOf(name));
+    if (registered != nullptr) registered->insert(BaseOf(name));
+  }
+}
 
 bool LineNames(std::optional<std::vector<TName>>& declared, int count, char prefix,
                const char* what, const TChipShape& shape, std::vector<std::string>& names,

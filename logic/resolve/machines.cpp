@@ -218,30 +218,6 @@ void Sequence(const TSequenceText& text, const TMachineNames& names, TResolver& 
 
 } // namespace
 
-void MachineInputs(const TParsed& parsed, TNameSet& used) {
-  for (const TTableText& table : parsed.tables) {
-    for (const TName& name : table.inputs.names) used.insert(name.text);
-  }
-  for (const TSequenceText& sequence : parsed.sequences) {
-    for (const TName& name : sequence.field.names) used.insert(std::string(Base(name.text)));
-    for (const TPresentText& present : sequence.presents) {
-      for (const TSeqStatementText& statement : present.statements) {
-        for (const TNode& node : statement.condition.nodes) {
-          if (node.kind == TNodeKind::nkName) used.insert(parsed.texts[node.text]);
-        }
-      }
-    }
-  }
-}
-
-void MachineOutputs(const TParsed& parsed, TNameSet& outputs, TNameSet* registered) {
-  for (const std::string& name : parsed.blockOutputs) outputs.insert(std::string(Base(name)));
-  for (const std::string& name : parsed.blockRegisters) {
-    outputs.insert(std::string(Base(name)));
-    if (registered != nullptr) registered->insert(std::string(Base(name)));
-  }
-}
-
 void ResolveMachines(TResolution& resolution) {
   TCompiler& compiler = resolution.compiler;
   const auto of = [&compiler](TSymbolKind kind) {

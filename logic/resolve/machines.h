@@ -6,7 +6,6 @@
 #include "logic/resolve/resolve.h"
 
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +23,6 @@ struct TMachineNames {
   std::function<bool(const TExpression&, std::vector<TStep>&)> compile;
   bool quietUnknown = false; // a faulty declaration: unknown names follow from it
 };
-
-using TNameSet = std::set<std::string, std::less<>>;
-
-// The names the tables and state machines read (inputs, present states) and
-// drive (outputs; the state lines' registers in registered), for the lines a
-// source's pins give and for names in ADDRESS and DATA both.
-void MachineInputs(const TParsed& parsed, TNameSet& used);
-void MachineOutputs(const TParsed& parsed, TNameSet& outputs, TNameSet* registered);
 
 // The tables and state machines of parsed into logic's bits (after the
 // equations: a bit both give is a fault), logic.sequential.stateField set to

@@ -56,6 +56,14 @@ struct TResolution {
 bool ResolveLines(TResolution& resolution, const std::optional<TChipShape>& device,
                   const TChipLookup& lookup, const TNames* names);
 
+using TNameSet = std::set<std::string, std::less<>>;
+
+// The names the tables and state machines read (inputs, present states) and
+// drive (outputs; the state lines' registers in registered), for the lines a
+// source's pins give and for names in ADDRESS and DATA both.
+void MachineInputs(const TParsed& parsed, TNameSet& used);
+void MachineOutputs(const TParsed& parsed, TNameSet& outputs, TNameSet* registered);
+
 // The names of one kind of line: declared, then the defaults; false, with the
 // fault, past count.
 bool LineNames(std::optional<std::vector<TName>>& declared, int count, char prefix,

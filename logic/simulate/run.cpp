@@ -3,6 +3,7 @@
 
 #include "logic/simulate.h"
 
+#include "core/hexdigit.h"
 #include "logic/simulate/bind.h"
 
 #include <algorithm>
@@ -283,7 +284,7 @@ std::string Digits(const std::vector<TLevel>& levels, const std::vector<std::uin
   std::string digits;
   for (std::size_t d = (width + shift - 1) / shift; d-- > 0;) {
     const std::size_t at = d * shift;
-    digits += ((unknown >> at) & digitMask) != 0 ? 'X' : "0123456789ABCDEF"[(value >> at) & digitMask];
+    digits += ((unknown >> at) & digitMask) != 0 ? 'X' : kHexDigits[(value >> at) & digitMask];
   }
   return digits;
 }

@@ -1,5 +1,7 @@
 #include "logic/simulate.h"
 
+#include "core/bitmask.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,10 +10,6 @@ namespace prombin::logic {
 namespace {
 
 constexpr int kMaxRegisters = 32;
-
-std::uint32_t LowBits(int count) {
-  return count >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << count) - 1;
-}
 
 TLevel BitLevel(TBits bits, int bit) {
   if (bit < 0 || bit >= 32 || ((bits.unknown >> bit) & 1) != 0) return TLevel::lvUnknown;
@@ -31,9 +29,9 @@ void SetBit(TBits& bits, int bit, TLevel level) {
 TSimulator::TSimulator(const TLogic& logic, std::vector<std::uint8_t> image, std::uint8_t openBits)
     : logic_(logic), image_(std::move(image)) {
   const int lines = std::clamp(logic_.shape.addressLines, 0, kMaxAddressLines);
-  dataMask_ = LowBits(std::clamp(logic_.shape.dataBits, 0, kMaxDataBits));
+  dataMask_ = static_cast<std::uint32_t>(LowBits(std::clamp(logic_.shape.dataBits, 0, kMaxDataBits)));
   openBits_ = openBits & dataMask_;
-  inputs_ = {0, LowBits(lines)};
+  inputs_ = {0, static_cast<std::uint32_t>(LowBits(lines))};
   stateOf_.assign(static_cast<std::size_t>(lines), -1);
   const std::vector<TRegister>& registers = logic_.sequential.registers;
   const int count = std::min<int>(static_cast<int>(registers.size()), kMaxRegisters);
@@ -43,7 +41,7 @@ TSimulator::TSimulator(const TLogic& logic, std::vector<std::uint8_t> image, std
     stateOf_[static_cast<std::size_t>(line)] = r;
     stateLines_ |= std::uint32_t{1} << line;
   }
-  registers_ = {0, LowBits(count)};
+  registers_ = {0, static_cast<std::uint32_t>(LowBits(count))};
   const std::string& reset = logic_.sequential.resetInput;
   const std::vector<std::string>& names = logic_.names.address;
   for (int i = 0; i < lines && !reset.empty(); ++i) {

@@ -24,7 +24,6 @@ char Upper(char c);
 // a, in any case, is upper (a keyword written in capitals).
 bool SameWord(std::string_view a, std::string_view upper);
 // A character as a fault shows it: 'Q', or "o byte 0x01".
-std::string Shown(char c);
 
 struct TLine {
   std::string_view text;     // comments blanked

@@ -2,6 +2,7 @@
 
 #include "logic/vectors.h"
 
+#include "core/hexdigit.h"
 #include "logic/vectors/reader.h"
 
 #include <algorithm>
@@ -22,13 +23,6 @@ bool SameWord(std::string_view a, std::string_view upper) {
     if (Upper(a[i]) != upper[i]) return false;
   }
   return true;
-}
-
-std::string Shown(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x21 && byte < 0x7F) return std::string("'") + c + "'";
-  static const char kHex[] = "0123456789ABCDEF";
-  return std::string("o byte 0x") + kHex[byte >> 4] + kHex[byte & 0xF];
 }
 
 std::size_t NameLength(std::string_view text) {
@@ -146,7 +140,7 @@ bool ParseQuoted(std::string_view digits, int base, TQuotedValue& value, std::st
   for (const char c : digits) {
     const char u = Upper(c);
     const bool open = u == 'X' || u == 'Z' || u == '*'; // a digit of bits without a number
-    const int digit = u >= '0' && u <= '9' ? u - '0' : u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+    const int digit = HexDigitValue(u);
     if (open && shift == 0) {
       error = std::string("em base decimal ") + u + " só vale sozinho (\"" + u + "\": todos os bits)";
       return false;

@@ -162,6 +162,30 @@ TEST_F(CliTest, DevicesListsEveryPartOrThoseWithTheText) {
       << none.err;
 }
 
+TEST_F(CliTest, DevicesPldListsPalsAndGalsThatDeviceRefuses) {
+  const TRun all = Run({"devices", "--pld"});
+  ASSERT_EQ(all.code, 0) << all.err;
+  EXPECT_EQ(Lines(all.out).size(), 13u) << all.out;
+  const TRun gal = Run({"devices", "--pld", "atf16"});
+  ASSERT_EQ(gal.code, 0) << gal.err;
+  EXPECT_EQ(Lines(gal.out).size(), 1u) << gal.out;
+  EXPECT_TRUE(gal.out.starts_with("GAL16V8      20 pinos 10 entradas 8 saídas  2194 fusíveis  também "))
+      << gal.out;
+  EXPECT_TRUE(Has(Run({"devices", "--pld", "20R4"}).out, "PAL20R4      24 pinos ? entradas  ? saídas "));
+  // A PLD's name is none of the memories'; a PLD has no image to pad.
+  const TRun memory = Run({"devices", "gal16v8"});
+  EXPECT_EQ(memory.code, 1);
+  EXPECT_TRUE(Has(memory.err, "há PAL ou GAL com ele: prombin-cli devices --pld gal16v8"))
+      << memory.err;
+  const TRun device = Run({"build", "--device", "GAL16V8D-15LP", "-o", "x.bin"}, "1A2B3C4D\n");
+  EXPECT_EQ(device.code, 2);
+  EXPECT_TRUE(Has(device.err, "prombin-cli: GAL16V8D é uma PAL/GAL (20 pinos, 2194 fusíveis)"))
+      << device.err;
+  EXPECT_TRUE(Has(device.err, "prombin-cli jed escreve o de um GAL")) << device.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
+  EXPECT_EQ(Run({"devices", "--pld", "82S129"}).code, 1);
+}
+
 struct VerifyCase {
   const char* name;
   std::string readBack;
@@ -248,14 +272,14 @@ TEST_F(CliTest, FromOverridesTheFormatTheContentSuggests) {
   WriteAll(Path("colon.bin"), ":0123456");
   const TRun guessed = Run({"dump", "colon.bin"});
   EXPECT_EQ(guessed.code, 1);
-  EXPECT_TRUE(Has(guessed.err, "prombin-cli: colon.bin:1: ")) << guessed.err;
+  EXPECT_EQ(guessed.err.rfind("colon.bin:1: ", 0), 0u) << guessed.err;
   const TRun raw = Run({"dump", "--from", "bin", "colon.bin"});
   EXPECT_EQ(raw.code, 0) << raw.err;
   EXPECT_EQ(raw.out, "3A30313233343536\n");
   WriteAll(Path("a.hex"), ":0400100011AA22BB54\n:00000001FF\n");
   const TRun wrong = Run({"info", "--from", "srec", "a.hex"});
   EXPECT_EQ(wrong.code, 1);
-  EXPECT_TRUE(Has(wrong.err, "prombin-cli: a.hex:1: ")) << wrong.err;
+  EXPECT_EQ(wrong.err.rfind("a.hex:1: ", 0), 0u) << wrong.err;
 }
 
 TEST_F(CliTest, ConvertFaults) {
@@ -264,17 +288,17 @@ TEST_F(CliTest, ConvertFaults) {
   WriteAll(Path("exists.bin"), "old");
   const UsageCase cases[] = {
       {{"convert", "gap.hex", "-f", "bin", "-o", "x.bin"},
-       "gap.hex: sem dados em 0x0001–0x000F: uma lacuna pede um valor de preenchimento (--fill "
+       "prombin-cli: gap.hex: sem dados em 0x0001–0x000F: uma lacuna pede um valor de preenchimento (--fill "
        "HH ou --device CHIP dão esse valor)\n"},
       {{"convert", "gap.hex", "-f", "bin", "--offset", "1", "--fill", "FF", "-o", "x.bin"},
        "gap.hex:1: "},
       {{"convert", "far.hex", "-f", "bin", "--fill", "FF", "-o", "x.bin"},
-       "far.hex: os dados ocupam 0x00000000–0xFFFFFF00 (4294967041 bytes), mais que o "
+       "prombin-cli: far.hex: os dados ocupam 0x00000000–0xFFFFFF00 (4294967041 bytes), mais que o "
        "limite de 256 MiB\n"},
       {{"convert", "gap.hex", "-f", "bin", "--device", "82S123", "--size", "8", "-o", "x.bin"},
-       "a imagem tem 17 bytes, mais que os 8 bytes de --size; nada foi escrito\n"},
+       "prombin-cli: a imagem tem 17 bytes, mais que os 8 bytes de --size; nada foi escrito\n"},
       {{"convert", "gap.hex", "-f", "bin", "--fill", "FF", "-o", "exists.bin"},
-       "exists.bin: este arquivo já existe"},
+       "prombin-cli: exists.bin: este arquivo já existe"},
   };
   const int codes[] = {1, 1, 1, 1, 3};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -285,7 +309,8 @@ TEST_F(CliTest, ConvertFaults) {
 #endif
     const TRun run = RunProgram(PROMBIN_CLI_PATH, cases[i].args, io);
     EXPECT_EQ(run.code, codes[i]);
-    EXPECT_TRUE(Has(run.err, std::string("prombin-cli: ") + cases[i].message)) << run.err;
+    // Each message starts its line: a place in a file as FILE:LINE, any other after the name.
+    EXPECT_TRUE(Has("\n" + run.err, std::string("\n") + cases[i].message)) << run.err;
     EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
   }
   EXPECT_EQ(ReadAll(Path("exists.bin")), "old");

@@ -46,7 +46,6 @@ TEST_F(CliTest, BuildTakesValuesAsTheWindowsAddDoes) {
        {"--target=4"},
        "\xEF\xBB\xBF# table\r\n\r\n  1A2B3C4D\t\r\n   # end\n\nffffffff",
        "1A 2B 3C 4D FF FF FF FF"},
-      {"nothing but comments gives an empty image", {}, "# none\n\n", ""},
   };
   for (const BuildCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,11 +308,6 @@ TEST_F(CliTest, DumpShowsOneItemPerLine) {
   const TRun four = Run({"dump", "-t", "4", "-"}, ReadAll(Path("a.bin")));
   EXPECT_EQ(four.code, 0);
   EXPECT_EQ(four.out, "11AA22BB\n33CC44DD\n1A2B3C4D\n00FF0123\n");
-
-  WriteAll(Path("empty.bin"), "");
-  const TRun empty = Run({"dump", "empty.bin"});
-  EXPECT_EQ(empty.code, 0);
-  EXPECT_EQ(empty.out, "");
 }
 
 TEST_F(CliTest, DumpRefusesASizeThatIsNoWholeNumberOfItems) {

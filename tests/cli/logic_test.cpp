@@ -104,19 +104,19 @@ TEST_F(CliTest, LogicTakesTheBlankFromThePartOrFill) {
   WriteAll(Path("chip.txt"), "CHIP NOPE\nD0 = 1\n");
   const TRun chip = Run({"logic", "chip.txt", "--fill", "00", "-o", "out.bin"});
   EXPECT_EQ(chip.code, 2);
-  EXPECT_EQ(chip.err.rfind("prombin-cli: chip.txt:1:6: peça desconhecida: NOPE", 0), 0u) << chip.err;
+  EXPECT_EQ(chip.err.rfind("chip.txt:1:6: peça desconhecida: NOPE", 0), 0u) << chip.err;
 }
 
 TEST_F(CliTest, LogicFaultsNameFileLineAndColumnAndWriteNothing) {
   WriteAll(Path("bad.txt"), "ADDRESS A0 A1\nDATA X\nX = A0 *\n    A2\n");
   const TRun run = Run({"logic", "bad.txt", "--fill", "00", "-o", "out.bin"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "prombin-cli: bad.txt:4:5: nome desconhecido: A2\n");
+  EXPECT_EQ(run.err, "bad.txt:4:5: nome desconhecido: A2\n");
   EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
   WriteAll(Path("bad.pla"), ".i 2\n.o 1\n0? 1\n");
   const TRun pla = Run({"logic", "bad.pla", "--fill", "00", "-o", "out.bin"});
   EXPECT_EQ(pla.code, 1);
-  EXPECT_EQ(pla.err, "prombin-cli: bad.pla:3:2: entrada inválida: '?' (0, 1 ou -)\n");
+  EXPECT_EQ(pla.err, "bad.pla:3:2: entrada inválida: '?' (0, 1 ou -)\n");
   const TRun usage = Run({"logic", "bad.txt", "-o", "out.bin", "--offset", "16"});
   EXPECT_EQ(usage.code, 2);
 }
@@ -126,9 +126,9 @@ TEST_F(CliTest, LogicListsEveryFault) {
   WriteAll(Path("three.txt"), "ADDRESS A0 A1\nDATA X Y Z\nX = A0 @ A1\nY = 2\nZ = XYZ\n");
   const TRun three = Run({"logic", "three.txt", "--fill", "00", "-o", "out.bin"});
   EXPECT_EQ(three.code, 1);
-  EXPECT_EQ(three.err, "prombin-cli: three.txt:3:8: caractere inesperado: '@'\n"
-                       "prombin-cli: three.txt:4:5: constante inválida: 2 (só 0 ou 1)\n"
-                       "prombin-cli: three.txt:5:5: nome desconhecido: XYZ\n"
+  EXPECT_EQ(three.err, "three.txt:3:8: caractere inesperado: '@'\n"
+                       "three.txt:4:5: constante inválida: 2 (só 0 ou 1)\n"
+                       "three.txt:5:5: nome desconhecido: XYZ\n"
                        "prombin-cli: 3 falhas; nada foi escrito\n");
   std::string many = "ADDRESS A0\n";
   for (int i = 0; i < 150; ++i) many += "D0 = A0 @\n";
@@ -139,8 +139,8 @@ TEST_F(CliTest, LogicListsEveryFault) {
   std::istringstream lines(run.err);
   for (std::string line; std::getline(lines, line);) shown.push_back(line);
   ASSERT_EQ(shown.size(), 22u) << run.err;
-  EXPECT_EQ(shown[0], "prombin-cli: many.txt:2:9: caractere inesperado: '@'");
-  EXPECT_EQ(shown[19], "prombin-cli: many.txt:21:9: caractere inesperado: '@'");
+  EXPECT_EQ(shown[0], "many.txt:2:9: caractere inesperado: '@'");
+  EXPECT_EQ(shown[19], "many.txt:21:9: caractere inesperado: '@'");
   EXPECT_EQ(shown[20], "prombin-cli: e mais 130 falhas");
   EXPECT_EQ(shown[21], "prombin-cli: 150 falhas; nada foi escrito");
   EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
@@ -156,7 +156,7 @@ TEST_F(CliTest, LogicNotesWhatItTookAndStillWrites) {
             "prombin-cli: gal.pld: nota: sem DATA, as saídas seguem os pinos: DATA Z Y\n"
             "prombin-cli: gal.pld: nota: sem ADDRESS, as entradas que as equações leem seguem os "
             "pinos: ADDRESS A B\n"
-            "prombin-cli: gal.pld:4:12: nota: Z.OE fica de fora: o pino de habilitação da PROM faz "
+            "gal.pld:4:12: nota: Z.OE fica de fora: o pino de habilitação da PROM faz "
             "esse papel\n");
   // A0 = A, A1 = B's pin (B when low); Y's pin low when A & B: at address 1 only.
   EXPECT_EQ(Hex(run.out), Hex(std::string("\x02\x01\x02\x03", 4)));
@@ -169,7 +169,7 @@ TEST_F(CliTest, LogicTakesTheLinesFromANamesFile) {
   WriteAll(Path("map.txt"), "ADDRESS C B A\nDATA W Y\n");
   const TRun run = Run({"logic", "gal.pld", "--names", "map.txt", "--fill", "00", "-o", "-"});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.err, "prombin-cli: gal.pld:5:1: nota: Z não está em DATA: sua equação fica de fora\n");
+  EXPECT_EQ(run.err, "gal.pld:5:1: nota: Z não está em DATA: sua equação fica de fora\n");
   // A0 = C, A1 = B's pin (B when low), A2 = A; D0 = W = /C; D1 = Y's pin, low when A & B.
   EXPECT_EQ(Hex(run.out), Hex(std::string("\x03\x02\x03\x02\x01\x00\x03\x02", 8)));
 
@@ -182,11 +182,11 @@ TEST_F(CliTest, LogicTakesTheLinesFromANamesFile) {
   const Case cases[] = {
       {"missing", nullptr, 1, "prombin-cli: none.txt: não foi possível abrir: "},
       {"a fault in its own text", "ADDRESS C B A\nDATA W Y\nY = @\n", 1,
-       "prombin-cli: none.txt:3:5: caractere inesperado: '@'\n"},
+       "none.txt:3:5: caractere inesperado: '@'\n"},
       {"a name twice", "ADDRESS C B A A\n", 1,
-       "prombin-cli: none.txt:1:15: nome declarado duas vezes: A\n"},
+       "none.txt:1:15: nome declarado duas vezes: A\n"},
       {"a pin it leaves out, where the source reads it", "ADDRESS C B\n", 1,
-       "prombin-cli: gal.pld:4:5: nome desconhecido: A\n"},
+       "gal.pld:4:5: nome desconhecido: A\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,13 +1,17 @@
 // prombin-cli logic of a description with a MICROCODE block: a word wider than
 // the chip written as split writes chips (all or none), one image for chips a
-// SLICE line picks, the listing, and the README's example as it says.
+// SLICE line picks, the listing, and the language page's example as it says.
 
 #include "tests/cli/clitest.h"
+#include "tests/logic/microcode/builders.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -108,15 +112,15 @@ TEST_F(CliTest, LogicFaultsOfAMicrocodeNameTheirPlace) {
   WriteAll(Path("cpu.txt"), text);
   const TRun run = Run({"logic", "cpu.txt", "--fill", "FF", "-o", "cpu.bin"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "prombin-cli: cpu.txt:2:1: nota: o microcódigo não lê X: cada palavra se "
+  EXPECT_EQ(run.err, "cpu.txt:2:1: nota: o microcódigo não lê X: cada palavra se "
                      "repete em todos os seus valores\n"
-                     "prombin-cli: cpu.txt:10:20: sinal desconhecido: AX\n");
+                     "cpu.txt:10:20: sinal desconhecido: AX\n");
   EXPECT_FALSE(std::filesystem::exists(Path("cpu.0.bin")));
 }
 
-// The README's example reads as it says: its listing holds the lines it shows.
+// The language page's example reads as it says: its listing holds the lines it shows.
 TEST_F(CliTest, LogicListsTheReadmesMicrocode) {
-  const std::string readme = ReadAll(PROMBIN_README);
+  const std::string readme = ReadAll(PROMBIN_LANGUAGE_DOC);
   const std::size_t start = readme.find("; the control ROMs of a small 8-bit CPU");
   ASSERT_NE(start, std::string::npos);
   WriteAll(Path("cpu.txt"), readme.substr(start, readme.find("```", start) - start));
@@ -141,6 +145,128 @@ TEST_F(CliTest, LogicListsTheReadmesMicrocode) {
   EXPECT_EQ(plain.code, 2);
   EXPECT_EQ(plain.err,
             "prombin-cli: plain.txt: --listing lista um bloco MICROCODE, e a descrição não tem um\n");
+}
+
+// A sequencer's two chips and its mapping PROM: NAME.0, NAME.1 and NAME.map,
+// all or none; --word puts each address's whole word in one file, --concat
+// every chip one after the other.
+TEST_F(CliTest, LogicWritesASequencersChipsAndMapTogetherOrInOneFile) {
+  WriteAll(Path("useq.txt"), kSequencedCpu);
+  const TRun run = Run({"logic", "useq.txt", "--fill", "FF", "-o", "useq.bin"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Hex(ReadAll(Path("useq.0.bin"))), Hex(Expected("useq.0")));
+  EXPECT_EQ(Hex(ReadAll(Path("useq.1.bin"))), Hex(Expected("useq.1")));
+  EXPECT_EQ(Hex(ReadAll(Path("useq.map.bin"))), Hex(Expected("useq.map")));
+  EXPECT_EQ(run.out, "useq.0.bin: chip 0: bits 0–7 da palavra (32 bytes)\n"
+                     "useq.1.bin: chip 1: bits 8–15 da palavra (32 bytes)\n"
+                     "useq.map.bin: mapa 0: bits 0–3 do endereço (16 bytes)\n");
+
+  WriteAll(Path("taken.map.bin"), "old");
+  const TRun taken = Run({"logic", "useq.txt", "--fill", "FF", "-o", "taken.bin"});
+  EXPECT_EQ(taken.code, 3);
+  EXPECT_FALSE(std::filesystem::exists(Path("taken.0.bin")));
+  EXPECT_EQ(ReadAll(Path("taken.map.bin")), "old");
+
+  const TRun word = Run({"logic", "useq.txt", "--fill", "FF", "--word", "le", "-o", "word.bin"});
+  ASSERT_EQ(word.code, 0) << word.err;
+  EXPECT_EQ(Hex(ReadAll(Path("word.bin"))), Hex(Expected("useq.le")));
+  EXPECT_EQ(Hex(ReadAll(Path("word.map.bin"))), Hex(Expected("useq.map")));
+  const TRun big = Run({"logic", "useq.txt", "--fill", "FF", "--word", "be", "-o", "big.bin"});
+  ASSERT_EQ(big.code, 0) << big.err;
+  std::string swapped = Expected("useq.le");
+  for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  EXPECT_EQ(Hex(ReadAll(Path("big.bin"))), Hex(swapped));
+
+  const TRun all = Run({"logic", "useq.txt", "--fill", "FF", "--concat", "-o", "all.bin"});
+  ASSERT_EQ(all.code, 0) << all.err;
+  EXPECT_EQ(Hex(ReadAll(Path("all.bin"))),
+            Hex(Expected("useq.0") + Expected("useq.1") + Expected("useq.map")));
+  EXPECT_EQ(all.out, "all.bin: os chips em seguida (80 bytes):\n"
+                     "  0x0000: chip 0: bits 0–7 da palavra\n"
+                     "  0x0020: chip 1: bits 8–15 da palavra\n"
+                     "  0x0040: mapa 0: bits 0–3 do endereço\n");
+
+  const TRun out = Run({"logic", "useq.txt", "--fill", "FF", "-o", "-"});
+  EXPECT_EQ(out.code, 2);
+  EXPECT_NE(out.err.find("o microcódigo ocupa 3 chips e a saída padrão leva um só; dê -o NOME para "
+                         "gravar NOME.0, NOME.1, ... e NOME.map (ou --concat)"),
+            std::string::npos)
+      << out.err;
+  // With a SLICE line the chips burn one image, B = 0 the high byte here, and the map beside it.
+  std::string sliced = kSequencedCpu;
+  sliced.replace(sliced.find("U3 Z\n"), 5, "U3 Z B\n");
+  sliced.replace(sliced.find("  FLAGS Z\n"), 10, "  FLAGS Z\n  SLICE B HIGH FIRST\n");
+  WriteAll(Path("sliced.txt"), sliced);
+  const TRun one = Run({"logic", "sliced.txt", "--fill", "FF", "-o", "sliced.bin"});
+  ASSERT_EQ(one.code, 0) << one.err;
+  EXPECT_EQ(Hex(ReadAll(Path("sliced.bin"))), Hex(Expected("useq.1") + Expected("useq.0")));
+  EXPECT_EQ(Hex(ReadAll(Path("sliced.map.bin"))), Hex(Expected("useq.map")));
+  EXPECT_EQ(one.out, "sliced.bin: os chips: bits 0–15 da palavra, a fatia pelas linhas de SLICE "
+                     "(64 bytes)\nsliced.map.bin: mapa 0: bits 0–3 do endereço (16 bytes)\n");
+
+  const TRun bad = Run({"logic", "useq.txt", "--word", "middle", "-o", "x.bin"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
+}
+
+// A 28C16 written in its low 1 KiB only: FF above, as make_builders.py has it.
+TEST_F(CliTest, LogicKeepsTheLinesOutsideTheMicrocodeErased) {
+  WriteAll(Path("regs.txt"), std::string("CHIP 28C16\n") + kRegsCpu);
+  const TRun run = Run({"logic", "regs.txt", "-o", "regs.bin"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Hex(ReadAll(Path("regs.bin"))), Hex(Expected("regs")));
+}
+
+// docs/microcode.md runs as written: each CPU it shows is the file its first
+// line names, its commands succeed, and the listing holds the lines the page shows.
+TEST_F(CliTest, LogicRunsTheMicrocodePagesExamples) {
+  const std::string page = ReadAll(PROMBIN_MICROCODE_DOC);
+  std::vector<std::pair<std::string, std::string>> blocks; // kind, body
+  for (std::size_t at = page.find("```"); at != std::string::npos;) {
+    const std::size_t line = page.find('\n', at);
+    const std::size_t end = page.find("```", line);
+    ASSERT_NE(end, std::string::npos);
+    blocks.emplace_back(page.substr(at + 3, line - at - 3), page.substr(line + 1, end - line - 1));
+    at = page.find("```", end + 3);
+  }
+  std::size_t commands = 0, shown = 0;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const auto& [kind, body] = blocks[b];
+    if (kind.empty() && body.rfind("; docs/", 0) == 0) {
+      EXPECT_EQ(ReadAll(std::string(PROMBIN_SOURCE_DIR) + "/" + body.substr(2, body.find(':') - 2)),
+                body);
+    } else if (kind == "sh") {
+      std::istringstream lines(body);
+      std::string command, listing;
+      while (std::getline(lines, command)) {
+        ASSERT_EQ(command.rfind("prombin-cli ", 0), 0u) << command;
+        std::istringstream words(command.substr(12));
+        std::vector<std::string> args;
+        // The page's commands run from the repository's folder.
+        for (std::string word; words >> word;) {
+          args.push_back(word.rfind("docs/", 0) == 0 ? std::string(PROMBIN_SOURCE_DIR) + "/" + word
+                                                     : word);
+        }
+        const TRun run = Run(args);
+        EXPECT_EQ(run.code, 0) << command << "\n" << run.err;
+        if (command.find("--listing") != std::string::npos) listing = ReadAll(Path(args.back()));
+        ++commands;
+      }
+      // The block after the commands shows lines of the listing.
+      if (!listing.empty() && b + 1 < blocks.size() && blocks[b + 1].first.empty()) {
+        std::istringstream excerpt(blocks[b + 1].second);
+        for (std::string line; std::getline(excerpt, line);) {
+          EXPECT_NE(listing.find(line + "\n"), std::string::npos) << line;
+          ++shown;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(commands, 5u);
+  EXPECT_EQ(shown, 13u);
+  EXPECT_EQ(ReadAll(Path("regs.bin")).size(), 2048u);
+  EXPECT_EQ(ReadAll(Path("useq-all.bin")).size(), 80u);
 }
 
 } // namespace

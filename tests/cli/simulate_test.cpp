@@ -12,7 +12,7 @@ namespace {
 
 using namespace prombin::test;
 
-// The README's chip selects: an 82S123 (32 x 8, blank 00) whose A0..A4 see A11..A15.
+// The language page's chip selects: an 82S123 (32 x 8, blank 00) whose A0..A4 see A11..A15.
 const char* const kSelects =
     "CHIP 82S123\n"
     "ADDRESS A11 A12 A13 A14 A15\n"
@@ -204,12 +204,12 @@ TEST_F(CliTest, SimulateExitCodes) {
     const char* err; // the start of standard error
   };
   const TCase cases[] = {
-      {{"simulate", "selects.txt", "bad.si"}, 1, "prombin-cli: bad.si:4:6: valor inválido: 'Q'"},
-      {{"simulate", "bad.txt", "selects.si"}, 1, "prombin-cli: bad.txt:2:6: nome desconhecido: Q"},
+      {{"simulate", "selects.txt", "bad.si"}, 1, "bad.si:4:6: valor inválido: 'Q'"},
+      {{"simulate", "bad.txt", "selects.si"}, 1, "bad.txt:2:6: nome desconhecido: Q"},
       {{"simulate", "selects.txt", "unknown.si"}, 1,
-       "prombin-cli: unknown.si:1:14: nome desconhecido: nCS (a descrição não tem registradores"},
+       "unknown.si:1:14: nome desconhecido: nCS (a descrição não tem registradores"},
       {{"simulate", "selects.txt", "wide.si"}, 1,
-       "prombin-cli: wide.si:3:1: o valor '8400' tem um 1 onde page não tem linha (bits 15, 14, 13, 12, 11)"},
+       "wide.si:3:1: o valor '8400' tem um 1 onde page não tem linha (bits 15, 14, 13, 12, 11)"},
       {{"simulate", "selects.txt", "absent.si"}, 1, "prombin-cli: absent.si"},
       {{"simulate", "selects.txt"}, 2, "prombin-cli: "},
       {{"simulate", "selects.txt", "selects.si", "--device", "82S999"}, 2, "prombin-cli: peça desconhecida: 82S999"},

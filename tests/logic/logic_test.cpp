@@ -746,4 +746,28 @@ TEST(LogicImage, ShapeOfAnImage) {
   EXPECT_EQ(shape.dataBits, 4);
 }
 
+// A part's words are 2^n for n address lines; any other count is refused, never
+// rounded up to an image the part cannot hold.
+TEST(LogicImage, APartsShapeIsItsAddressLines) {
+  const struct {
+    std::uint32_t words;
+    std::optional<int> lines;
+  } cases[] = {
+      {1, 0}, {2, 1}, {32, 5}, {256, 8}, {1u << 20, 20}, {1u << 31, 31},
+      {0, std::nullopt}, {3, std::nullopt}, {48, std::nullopt}, {1536, std::nullopt},
+      {(1u << 20) + 1, std::nullopt}, {0xFFFFFFFFu, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    const std::optional<TChipShape> shape = PartShape("P", c.words, 4, 0xFF);
+    ASSERT_EQ(shape.has_value(), c.lines.has_value());
+    if (!shape) continue;
+    EXPECT_EQ(shape->addressLines, *c.lines);
+    EXPECT_EQ(shape->part, "P");
+    EXPECT_EQ(shape->dataBits, 4);
+    EXPECT_EQ(shape->blank, std::optional<std::uint8_t>(0xFF));
+  }
+  EXPECT_EQ(PartShape("Q", 32, 8, std::nullopt)->blank, std::nullopt);
+}
+
 } // namespace

@@ -238,4 +238,68 @@ TEST(LogicProducts, SumsOfProductsMixedWithOtherTerms) {
   EXPECT_EQ(unknown.fault.message, "nome desconhecido: B7");
 }
 
+// A range's names are bounded once for every statement: 64 at most, so that no
+// text makes a million of them; each statement's own count comes after.
+TEST(LogicReader, ARangeIsBoundedTheSameInEveryStatement) {
+  const auto address = [](const std::string& range) {
+    return "ADDRESS [" + range + "]\nD0 = 1\n";
+  };
+  const auto table = [](const std::string& range) {
+    return "ADDRESS A0\nTABLE [" + range + "] => D0 {\n  0 => 1;\n}\n";
+  };
+  const auto micro = [](const std::string& range) {
+    return "ADDRESS A0 I0\nMICROCODE {\n  SIGNALS A\n  OPCODE I0\n  STEP [" + range +
+           "]\n  FETCH A\n}\n";
+  };
+  const struct {
+    std::string text;
+    std::size_t line, column;
+    const char* message; // the start of the first fault's
+  } cases[] = {
+      {address("A19..A0"), 0, 0, ""},
+      {address("A20..A0"), 1, 10, "mais de 20 linhas de endereço"},
+      {address("A0..63"), 1, 10, "lista com mais de 63 nomes"},
+      {address("A0..64"), 1, 10, "intervalo grande demais: A0..64"},
+      {address("A64..A0"), 1, 10, "intervalo grande demais: A64..A0"},
+      {table("B19..B0"), 2, 8, "nome desconhecido: B19"},
+      {table("B20..B0"), 2, 8, "lista com mais de 20 nomes"},
+      {table("B0..63"), 2, 8, "lista com mais de 20 nomes"},
+      {table("B0..64"), 2, 8, "intervalo grande demais: B0..64"},
+      {micro("S19..S0"), 5, 9, "nome desconhecido: S19"},
+      {micro("S20..S0"), 5, 3, "linhas demais em STEP (mais de 20)"},
+      {micro("S0..63"), 5, 3, "linhas demais em STEP (mais de 20)"},
+      {micro("S0..64"), 5, 9, "intervalo grande demais: S0..64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TReadResult read = ReadDescription(c.text, {}, &Catalogue);
+    EXPECT_EQ(read.fault.line, c.line);
+    EXPECT_EQ(read.fault.column, c.column);
+    EXPECT_EQ(read.fault.message.substr(0, std::string(c.message).size()), c.message)
+        << read.fault.message;
+  }
+}
+
+// What the reader does not read, blanked as the text's dialect says, lines kept.
+TEST(LogicReader, WithoutCommentsBlanksWhatTheDialectDoesNotRead) {
+  const struct {
+    const char* text;
+    const char* plain;
+  } cases[] = {
+      {"D0 = A0 ; and /A1\nD1 = 1", "D0 = A0          \nD1 = 1"},
+      {"D0 = /* a\n * b */ A0", "D0 =     \n        A0"},
+      {"D0 = A0 /* open\nD1", "D0 = A0        \n  "},
+      // CUPL: ';' ends a statement, '//' starts a comment.
+      {"Name x;\nY = A & B; // a/b\nZ = !A;", "Name x;\nY = A & B;       \nZ = !A;"},
+      // Inside a TABLE's block ';' ends a row in every text.
+      {"TABLE A => D0 {\n 0 => 1; 1 => 0;\n} ; end", "TABLE A => D0 {\n 0 => 1; 1 => 0;\n}      "},
+      {"GAL16V8\nSIG\nA B\nO = A * /B ; c\nDESCRIPTION\nA/B *", "GAL16V8\nSIG\nA B\nO = A * /B    \nDESCRIPTION\n     "},
+      {"D0 = 'x' \x07 ; y", "D0 = 'x' \x07    "}, // a faulty character does not end it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WithoutComments(c.text), c.plain);
+  }
+}
+
 } // namespace

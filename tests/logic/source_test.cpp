@@ -258,6 +258,16 @@ TEST(LogicSources, SemicolonsByTheTextsKind) {
   EXPECT_TRUE(cupl.logic.bits[1].given);
 }
 
+// A ';' comment alone on its line is one outside CUPL, inside a block too, and no note.
+TEST(LogicSources, ACommentAloneOnItsLineIsNoStatement) {
+  const TReadResult read = ReadDescription(
+      "ADDRESS A0 A1\n; D1 = A0 is wired by hand\n  ; D1 = A1\nTABLE [A1, A0] => [D0] {\n"
+      "  ; 3 => 0\n  0 => 1\n}\n", {}, &Catalogue);
+  ASSERT_TRUE(read.ok) << Messages(read.faults);
+  EXPECT_TRUE(read.notes.empty()) << Messages(read.notes);
+  EXPECT_FALSE(read.logic.bits[1].given);
+}
+
 // A side file's names (--names) in place of the source's: an output it leaves out, a note.
 TEST(LogicSources, NamesFromASideFile) {
   const TNamesResult names = ReadNames("ADDRESS B A\nDATA Z\n");

@@ -18,7 +18,7 @@ render() {
 render "$page" >"$text"
 failures=()
 
-# prombin: each option of its help (Qt's, in English) anywhere in its page.
+# prombin: each option of its help anywhere in its page.
 window_text=$(render "$4")
 for name in $(LC_ALL=C LANG=C LANGUAGE= "$3" --help | grep -oE '^  -[^ ]+(, -[^ ]+)*' | tr -d ',' | tr ' ' '\n'); do
   grep -qE -- "(^|[^-[:alnum:]])$name([^-[:alnum:]]|\$)" <<<"$window_text" || failures+=("prombin: $name")

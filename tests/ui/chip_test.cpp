@@ -676,6 +676,44 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whole when laid out as the label lays it out: wrapped at its width, within its height.
+bool ShownWhole(const QLabel* label) {
+  const QRect room = label->contentsRect();
+  const QRect needed = label->fontMetrics().boundingRect(
+      QRect(0, 0, room.width(), 10000), Qt::TextWordWrap | Qt::AlignLeft, label->text());
+  return !label->isHidden() && needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+TEST_F(ChipTest, AReportTooLongForTheStatusLineIsShownWholeBesideTheChipRow) {
+  auto* status = Control<QLabel>("LBSTATUS");
+  auto* overflow = Control<QLabel>("LBRELATO");
+  const QRect line = status->geometry();
+  ChooseChip("82S123");
+  Items({kA, kB, kA});
+  Write("read.bin", Joined(kABytes, Bytes{0x22, 0x22}));
+  dialogs.openPath = File("read.bin");
+  QTest::keyClick(List(), Qt::Key_K, Qt::ControlModifier);
+  const QString report = QStringLiteral(
+      "leitura: 2 itens diferem (primeiro: item 2); a leitura tem 10 bytes, a imagem 32");
+  // The status line keeps its place and its whole text; what it paints ends before the report.
+  EXPECT_TRUE(Status().endsWith(QStringLiteral("  ") + report)) << Status().toStdString();
+  EXPECT_EQ(status->geometry(), line);
+  EXPECT_GT(status->fontMetrics().horizontalAdvance(Status()), status->contentsRect().width());
+  EXPECT_EQ(status->toolTip(), Status());
+  EXPECT_TRUE(overflow->text().endsWith(report)) << overflow->text().toStdString();
+  EXPECT_FALSE(Status().left(Status().size() - overflow->text().size()).contains("leitura"));
+  EXPECT_TRUE(ShownWhole(overflow)) << overflow->text().toStdString();
+  // Right of the chip row, inside the window, over no other control.
+  EXPECT_GT(overflow->geometry().left(), BlankBox()->geometry().right());
+  EXPECT_LE(overflow->geometry().bottom(), form.height());
+  EXPECT_GE(overflow->geometry().top(), status->geometry().bottom());
+  // What fits stays on the line alone.
+  List()->setFocus();
+  QTest::keyClick(List(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return overflow->isHidden(); })) << Status().toStdString();
+  EXPECT_EQ(status->toolTip(), QString());
+}
+
 TEST_F(ChipTest, F8GoesThroughTheMarksAndAChangeOrEscTakesThemAway) {
   Items({kA, kA, kA, kA, kA});
   Write("read.hex", {}); // replaced below by srec_cat when present

@@ -11,11 +11,13 @@
 #include "ui/chip/chipchoice.h"
 #include "ui/chip/chiprow.h"
 #include "ui/list/listworkbench.h"
+#include "ui/logic/imagejobs.h"
 #include "ui/logic/logiccheck.h"
 #include "ui/logic/logiceditor.h"
 #include "ui/logic/logicwindow.h"
 #include "ui/logic/states/statediagram.h"
 #include "ui/logic/states/statespanel.h"
+#include "ui/logic/textfile.h"
 #include "ui/logic/truth/truthtable.h"
 #include "ui/logic/vectors/steppingpanel.h"
 #include "ui/logic/vectors/timingdiagram.h"
@@ -33,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTextBlock>
 #include <QTabWidget>
 #include <QUndoStack>
@@ -797,6 +801,33 @@ TEST_F(LogicTest, APlaIsShownAsTextAndAppliedAsATable) {
   EXPECT_EQ(Generated(), (Bytes{0x00, 0x02, 0x00, 0x81}));
 }
 
+// Windows editors save "Unicode" as UTF-16 with a byte order mark: it opens as
+// its text; a file that is no text gives one message and leaves the editor.
+TEST_F(LogicTest, OpenDecodesUtf16AndRefusesWhatIsNoText) {
+  const QString utf16 = folder.File("utf16.pld");
+  // "ADDRESS A0\r\nD0 = /A0 ; é\r\n" in UTF-16 LE, written out by hand.
+  const std::string plain = "ADDRESS A0\r\nD0 = /A0 ; ";
+  std::string bytes = "\xFF\xFE";
+  for (const char c : plain) bytes += {c, '\0'};
+  bytes += std::string("\xE9\0\r\0\n\0", 6);
+  { std::ofstream(utf16.toStdString(), std::ios::binary) << bytes; }
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  dialogs.openPath = utf16;
+  window->OpenFile();
+  EXPECT_EQ(dialogs.messages, QStringList{});
+  EXPECT_EQ(window->Editor()->toPlainText(), QStringLiteral("ADDRESS A0\nD0 = /A0 ; \u00E9\n"));
+
+  const QString utf32 = folder.File("utf32.pld");
+  { std::ofstream(utf32.toStdString(), std::ios::binary) << std::string("\xFF\xFE\0\0A\0\0\0", 8); }
+  dialogs.openPath = utf32;
+  window->OpenFile();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.messages[0],
+            QStringLiteral("O arquivo %1 é um texto UTF-32; salve-o como UTF-8.").arg(ShownPath(utf32)));
+  EXPECT_EQ(window->Editor()->toPlainText(), QStringLiteral("ADDRESS A0\nD0 = /A0 ; \u00E9\n"));
+}
+
 TEST_F(LogicTest, BitsWindowShowsTheDataNamesOfADescriptionWithoutFaults) {
   form.Workbench().Append(QStringLiteral("0011223344556677"));
   QTest::keyClick(&form, Qt::Key_B, Qt::ControlModifier);
@@ -959,6 +990,31 @@ TEST_F(LogicTest, TheReadersNotesAreListedApartFromTheFaults) {
   EXPECT_EQ(notes->count(), 1);
   Write(window, "ADDRESS A0 A1\nD0 = A0\n");
   EXPECT_FALSE(notes->isVisible());
+}
+
+TEST_F(LogicTest, LongFaultsAndNotesWrapAtTheListsWidth) {
+  TLogicWindow* window = OpenLogic();
+  ASSERT_TRUE(window);
+  // The description's side of the split narrower than its rows, as a user may drag it.
+  auto* split = window->findChild<QSplitter*>();
+  ASSERT_TRUE(split);
+  split->setSizes({220, split->width() - 220});
+  Write(window, "ADDRESS A0 A1 sel\nFIELD f = [sel, A1]\nD0 = f:2 * XYZ\n");
+  for (const char* listName : {"Falhas", "Notas"}) {
+    auto* list = window->findChild<QListWidget*>(QString::fromLatin1(listName));
+    ASSERT_TRUE(list && list->isVisible()) << listName;
+    ASSERT_EQ(list->count(), 1) << listName;
+    QApplication::processEvents();
+    const QString text = list->item(0)->text();
+    const QRect rect = list->visualItemRect(list->item(0));
+    const int room = list->viewport()->width();
+    EXPECT_GT(list->fontMetrics().horizontalAdvance(text), room) << listName << text.toStdString();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << listName;
+    EXPECT_LE(rect.right(), room) << listName;
+    const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, rect.width(), 10000),
+                                                          Qt::TextWordWrap, text);
+    EXPECT_GE(rect.height(), needed.height()) << listName << ": " << text.toStdString();
+  }
 }
 
 } // namespace
@@ -1235,6 +1291,59 @@ TEST_F(VectorsTest, SteppingWithoutAnImageSaysWhyWithoutAMessageBox) {
   ASSERT_TRUE(window->Stepping()->Run());
   EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("EstadoAtual"))->text(),
             QStringLiteral("Estado: IDLE (0)"));
+}
+
+// Apply's and Equations' jobs work without the window: the items of an image,
+// and an equations job with its names, or why there is none.
+TEST_F(LogicTest, ImageJobsWithoutTheWindow) {
+  const std::vector<std::uint8_t> image{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                        0x88, 0x99, 0xAA, 0xBB};
+  EXPECT_EQ(ItemsOfImage(image, prombin::TTargetDevice::td8Bits).refusal,
+            "A imagem tem 12 bytes, que não formam itens inteiros de 8 bytes (destino de 8 "
+            "bits).\rA lista não foi alterada.");
+  EXPECT_EQ(ItemsOfImage(image, prombin::TTargetDevice::td4Bits).items,
+            (QStringList{"00112233", "44556677", "8899AABB"}));
+
+  EXPECT_EQ(PlanEquations(*List(), form.Chip(), "").refusal,
+            "A lista está vazia: não há imagem para escrever em equações.");
+  form.Workbench().Append(QStringLiteral("0011223344556677"));
+  const TEquationsPlan named = PlanEquations(*List(), form.Chip(), "ADDRESS X Y Z\nDATA Q\n");
+  ASSERT_TRUE(named.job);
+  EXPECT_EQ(named.job->shape.addressLines, 3);
+  EXPECT_EQ(named.job->names.address, (std::vector<std::string>{"X", "Y", "Z"}));
+  EXPECT_TRUE(named.job->note.isEmpty());
+  const TEquationsPlan unfit =
+      PlanEquations(*List(), form.Chip(), "ADDRESS W X Y Z\nD0 = W & Z\n");
+  ASSERT_TRUE(unfit.job);
+  EXPECT_EQ(unfit.job->names.address, (std::vector<std::string>{"A0", "A1", "A2"}));
+  EXPECT_EQ(unfit.job->style, prombin::logic::TStyle::stCupl);
+  EXPECT_TRUE(unfit.job->note.startsWith(" Os nomes do texto não servem"))
+      << unfit.job->note.toStdString();
+  const TEquationsText written = WriteJobEquations(*named.job, nullptr, {});
+  EXPECT_FALSE(written.cancelled);
+  EXPECT_TRUE(written.failure.isEmpty());
+  EXPECT_NE(written.text.find("Q ="), std::string::npos) << written.text;
+}
+
+// Equations written over a text take its operators, read where the reader
+// reads: CUPL's '//' comments and the statements after its ';' count as CUPL.
+TEST(LogicStyle, TheOperatorsOfWhatTheReaderReads) {
+  using prombin::logic::TStyle;
+  const struct {
+    const char* text;
+    TStyle style;
+  } cases[] = {
+      {"ADDRESS A0 A1\nD0 = A0 & A1 ; or A0 * A1\n", TStyle::stCupl},
+      {"ADDRESS A0 A1\nD0 = A0 * /A1 ; or A0 & !A1\n", TStyle::stPalasm},
+      {"ADDRESS A0 A1\nD0 = A0 /* or A0 * A1 */ # A1\n", TStyle::stCupl},
+      {"Name x;\nY = A & B; // A*B, /C\n", TStyle::stCupl},
+      {"Name x;\nY = A; Z = !A;\n", TStyle::stCupl},
+      {"ADDRESS A0\nD0 = A0\n", TStyle::stPalasm},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(StyleOf(c.text), c.style);
+  }
 }
 
 } // namespace

@@ -197,6 +197,14 @@ TEST_F(MicroTest, InTheLogicWindowCtrl5ShowsTheGridAndAClickGoesToTheEditor) {
   window->CheckNow();
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->Checked() && micro->Ready(); }, 20000));
   EXPECT_EQ(micro->Message(), "A descrição não tem um bloco MICROCODE.");
+
+  // The tab shows the window's reading, the window's own faults in it: a CHIP
+  // line that names another chip than the one chosen (none here).
+  window->Editor()->setPlainText(QStringLiteral("CHIP 82S129\n") + QString::fromUtf8(kCpu));
+  window->CheckNow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Checked() && micro->Ready(); }, 20000));
+  EXPECT_EQ(micro->Message(), "A descrição tem falhas; a primeira: linha 1, coluna 6: o 82S129 não "
+                              "é o chip escolhido (nenhum); escolha-o na linha do chip");
 }
 
 TEST_F(MicroTest, MessageWithoutABlock) {

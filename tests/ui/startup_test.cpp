@@ -127,6 +127,11 @@ TEST(CommandLine, OnlyHelpAndVersionEndTheRunBeforeTheWindow) {
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutAWindow) {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   qputenv("QT_QPA_PLATFORM", "nowindow");
+  // The system's language says nothing: an English locale must not make it English.
+  const QByteArray locale = qgetenv("LC_ALL");
+  const QByteArray language = qgetenv("LANGUAGE");
+  qputenv("LC_ALL", "C");
+  qputenv("LANGUAGE", "en");
   const auto folder = prombin::test::NewTempFolder("prombin-startup-");
   const std::string version = std::string("prombin ") + PROMBIN_VERSION + "\n";
   struct Row {
@@ -147,15 +152,24 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutAWindow) {
     EXPECT_EQ(run.code, 0) << run.err;
     const std::string first = run.out.substr(0, run.out.find('\n') + 1);
     if (row.help) {
-      // "Usage: prombin [options] [ARQUIVO...]", in the system's language
+      // "Uso: prombin [opções] [ARQUIVO...]", Portuguese under any locale
       EXPECT_NE(first.find("prombin"), std::string::npos) << first;
       EXPECT_TRUE(first.ends_with(" [ARQUIVO...]\n")) << first;
       EXPECT_NE(run.out.find("-v, --version"), std::string::npos) << run.out;
+      EXPECT_TRUE(first.starts_with("Uso: ")) << first;
+      EXPECT_TRUE(first.ends_with(" [opções] [ARQUIVO...]\n")) << first;
+      for (const char* heading : {"\nOpções:\n", "\nArgumentos:\n", "Mostra esta ajuda.",
+                                  "Mostra a versão."})
+        EXPECT_NE(run.out.find(heading), std::string::npos) << heading << "\n" << run.out;
+      for (const char* english : {"Usage", "Options", "Arguments", "Displays"})
+        EXPECT_EQ(run.out.find(english), std::string::npos) << english << "\n" << run.out;
     } else {
       EXPECT_EQ(run.out, version);
     }
   }
   qputenv("QT_QPA_PLATFORM", platform);
+  qputenv("LC_ALL", locale);
+  qputenv("LANGUAGE", language);
   std::filesystem::remove_all(folder);
 }
 
@@ -165,6 +179,7 @@ TEST(CommandLine, AWrongOptionIsRefusedWithExitCode1) {
       PROMBIN_PATH, {"-platform", "offscreen", "--bogus", "table.hex"}, Io(folder));
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("'bogus'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Opção desconhecida"), std::string::npos) << run.err;
   std::filesystem::remove_all(folder);
 }
 

@@ -219,6 +219,9 @@ TEST_F(WorkbenchTest, ImportTellsImagesFromTextAndRefusesWhatItCannotTake) {
   Write("image.BIN", {0x1A, 0x2B, 0x3C, 0x4D});
   Write("values.txt", Text("# two values\n1a2b3c4d\n\n5e6f7a8b\n"));
   Write("image.rom", {0x00, 0x0A, 0x31, 0x32}); // not named .bin, but no text has a NUL
+  // Values saved as UTF-16 with its byte order mark; an image that starts the same way.
+  Write("utf16.txt", {0xFF, 0xFE, '1', 0, 'a', 0, '2', 0, 'b', 0, '3', 0, 'c', 0, '4', 0, 'd', 0, '\n', 0});
+  Write("fffe.rom", {0xFF, 0xFE, 0x00, 0x01});
   Write("odd.bin", Bytes(13, 0xFF));
   Write("empty.bin", {});
   Write("bad.txt", Text("1a2b3c4d\nnot a value\n"));
@@ -237,6 +240,8 @@ TEST_F(WorkbenchTest, ImportTellsImagesFromTextAndRefusesWhatItCannotTake) {
   const Row rows[] = {
       {"image.BIN", false, {"1A2B3C4D"}, ""},
       {"image.rom", false, {"000A3132"}, ""},
+      {"utf16.txt", false, {"1A2B3C4D"}, ""},
+      {"fffe.rom", false, {"FFFE0001"}, ""},
       {"values.txt", false, {"1A2B3C4D", "5E6F7A8B"}, ""},
       {"values.txt", true, {"11AA22BB33CC44DD", "55EE66FF77AA88BB"}, ""},
       {"odd.bin",

@@ -1,6 +1,7 @@
 #include "ui/list/listimport.h"
 
 #include "lines/dumptext.h"
+#include "lines/textbytes.h"
 #include "lines/valueline.h"
 
 #include "core/hexdigit.h"
@@ -189,6 +190,17 @@ TReadItems ReadImportedFile(const QString& path, TTargetDevice target, TConversi
                              records.image.size());
   }
   const QString noValues = QStringLiteral("O arquivo %1 não tem valores.").arg(Shown(path));
+  // Values saved as UTF-16 ("Unicode" on Windows) are text, though every other
+  // byte is a NUL. Only ASCII counts: an image may start with FF FE too.
+  if (!records.ok && !path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive) &&
+      (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))) {
+    const lines::TTextBytes text = lines::TextFromBytes(bytes);
+    if (text.ok && !IsImageFile(path, text.text) &&
+        std::all_of(text.text.begin(), text.text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      return ReadValueLines(text.text, target, mode, nothingDone, noValues);
+    }
+  }
   if (!records.ok && !IsImageFile(path, bytes))
     return ReadValueLines(bytes, target, mode, nothingDone, noValues);
   return ImageFileItems(path, bytes, target, nothingDone, noValues);

@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 #include <QUndoStack>
@@ -403,8 +405,60 @@ void TListWorkbench::EnsureFacts() { facts_.Update(*list_); }
 void TListWorkbench::UpdateStatus() {
   EnsureFacts();
   QString text = facts_.StatusText(SelectedRow());
-  for (const auto& [key, part] : statusParts_) text += QStringLiteral("  ") + part;
-  if (status_->text() != text) status_->setText(text);
+  std::vector<qsizetype> partStarts;
+  for (const auto& [key, part] : statusParts_) {
+    partStarts.push_back(text.size());
+    text += QStringLiteral("  ") + part;
+  }
+  if (status_->text() == text) return;
+  status_->setText(text);
+  if (overflow_ != nullptr) FitStatus(text, partStarts);
+}
+
+void TListWorkbench::SetStatusOverflow(QLabel* overflow) {
+  overflow_ = overflow;
+  overflow_->hide();
+  status_->installEventFilter(this);
+  status_->setText(QString());
+  UpdateStatus();
+}
+
+// The window cannot grow: the parts past the status line's width move whole
+// to the overflow label, rather than end cut in the middle of a word.
+void TListWorkbench::FitStatus(const QString& text, const std::vector<qsizetype>& partStarts) {
+  const QFontMetrics metrics = status_->fontMetrics();
+  const int width = status_->contentsRect().width();
+  qsizetype shown = -1;
+  if (metrics.horizontalAdvance(text) > width && !partStarts.empty()) {
+    shown = partStarts.front(); // the list's own facts stay, cut or not
+    for (const qsizetype start : partStarts) {
+      if (metrics.horizontalAdvance(text.left(start)) > width) break;
+      shown = start;
+    }
+  }
+  QStringList moved;
+  if (shown >= 0) {
+    for (std::size_t i = 0; i < partStarts.size(); ++i)
+      if (partStarts[i] >= shown) moved << statusParts_[i].second;
+  }
+  statusShown_ = shown;
+  status_->setToolTip(shown >= 0 ? text : QString());
+  overflow_->setText(moved.join(QLatin1Char('\n')));
+  overflow_->setToolTip(overflow_->text());
+  overflow_->setVisible(!moved.isEmpty());
+  status_->update();
+}
+
+// The status line's text stays whole for copying and screen readers; only
+// what it paints ends where the overflow begins.
+bool TListWorkbench::PaintStatus() {
+  const QString text = status_->text();
+  if (statusShown_ < 0 || statusShown_ >= text.size()) return false;
+  QPainter painter(status_);
+  status_->style()->drawItemText(&painter, status_->contentsRect(), status_->alignment(),
+                                 status_->palette(), status_->isEnabled(), text.left(statusShown_),
+                                 status_->foregroundRole());
+  return true;
 }
 
 bool TListWorkbench::eventFilter(QObject* watched, QEvent* event) {
@@ -416,6 +470,7 @@ bool TListWorkbench::eventFilter(QObject* watched, QEvent* event) {
 bool TListWorkbench::FilterEvent(QObject* watched, QEvent* event) {
   if (watched == list_->viewport()) return FilterListEvent(event);
   const auto type = event->type();
+  if (watched == status_) return type == QEvent::Paint && PaintStatus();
   if (watched == list_) {
     // A move key reaches the list only when there is no item to move. The
     // view would take it as its own Up or Down and select an item.

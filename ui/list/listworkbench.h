@@ -82,6 +82,9 @@ public:
   // Plain text another feature shows on the status line after the list's own
   // facts, in the order first set; empty text takes the part away.
   void SetStatusPart(const QString& key, const QString& text);
+  // Where the parts that no longer fit on the status line are shown whole,
+  // one to a line; the status line then ends before the first of them.
+  void SetStatusOverflow(QLabel* overflow);
   // What another feature tells about an item (empty: nothing), asked for
   // when its tooltip shows, under the item's number and bytes.
   void AddItemTips(std::function<QString(int row)> tips);
@@ -142,6 +145,8 @@ private:
   void Settle();
   void UpdateActions();
   void UpdateStatus();
+  void FitStatus(const QString& text, const std::vector<qsizetype>& partStarts);
+  bool PaintStatus();
   void EnsureFacts();
 
   QWidget* window_;
@@ -159,6 +164,8 @@ private:
   TListFacts facts_;           // follows every change of the list
   QTimer* statusDue_;          // one status update after a burst of changes
   std::vector<std::pair<QString, QString>> statusParts_; // key and text
+  QLabel* overflow_ = nullptr;
+  qsizetype statusShown_ = -1; // characters the status line paints; -1: all
   std::vector<std::function<QString(int)>> itemTips_;
   QList<QWidget*> fields_;
   QWidget* entry_ = nullptr;

@@ -8,7 +8,13 @@
 using namespace prombin;
 
 TFaultList::TFaultList(TLogicEditor& editor, TKind kind, QWidget* parent)
-    : QListWidget(parent), editor_(editor), kind_(kind) {}
+    : QListWidget(parent), editor_(editor), kind_(kind) {
+  // A report is read whole: long rows wrap at the list's width, never behind a scroll bar.
+  setWordWrap(true);
+  setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setResizeMode(QListView::Adjust);
+}
 
 void TFaultList::Show(const std::vector<logic::TFault>& faults) {
   const auto same = [](const logic::TFault& a, const logic::TFault& b) {

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <utility>
 
@@ -18,36 +17,6 @@ namespace {
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::optional<logic::TChipShape> LookUp(std::string_view part) {
-  const catalogue::TMatch match = catalogue::FindDevice(part);
-  if (!match) return std::nullopt;
-  return ChipShape(match.device, catalogue::BlankByte(*match.device));
-}
-
-// The text with its comments blanked (';' to the end of the line, "/* */"), lines kept.
-std::string WithoutComments(std::string_view text) {
-  std::string out(text);
-  bool block = false;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (block) {
-      if (out[i] == '*' && i + 1 < out.size() && out[i + 1] == '/') {
-        out[i] = out[i + 1] = ' ';
-        ++i;
-        block = false;
-      } else if (out[i] != '\n') {
-        out[i] = ' ';
-      }
-    } else if (out[i] == '/' && i + 1 < out.size() && out[i + 1] == '*') {
-      out[i] = out[i + 1] = ' ';
-      ++i;
-      block = true;
-    } else if (out[i] == ';') {
-      while (i < out.size() && out[i] != '\n') out[i++] = ' ';
-    }
-  }
-  return out;
 }
 
 // A CHIP line must name the part chosen in the chip row: that is the chip the list is for.
@@ -82,13 +51,13 @@ std::optional<logic::TFault> ChipLineFault(const logic::TChipLine& line,
 std::optional<logic::TChipShape> ChipShape(const catalogue::TDevice* device,
                                            std::optional<std::uint8_t> blank) {
   if (device == nullptr) return std::nullopt;
-  logic::TChipShape shape;
-  shape.part = std::string(device->part);
-  // Words not a power of two would need a line more; the library refuses what it cannot hold.
-  shape.addressLines = device->words <= 1 ? 0 : std::bit_width(device->words - 1);
-  shape.dataBits = catalogue::IsFourBit(*device) ? 4 : 8;
-  shape.blank = blank;
-  return shape;
+  return logic::PartShape(device->part, device->words, static_cast<int>(device->bits), blank);
+}
+
+std::optional<logic::TChipShape> LookUpPart(std::string_view part) {
+  const catalogue::TMatch match = catalogue::FindDevice(part);
+  if (!match) return std::nullopt;
+  return ChipShape(match.device, catalogue::BlankByte(*match.device));
 }
 
 // $INCLUDE's files, relative to the file that includes them; regular files
@@ -126,7 +95,7 @@ TLogicCheck CheckLogic(std::string_view text, const std::optional<logic::TChipSh
                        const std::string& file) {
   TLogicCheck result;
   const logic::TIncludes includes = IncludesFrom(file);
-  logic::TReadResult read = logic::ReadLogic(text, chip, LookUp, &includes);
+  logic::TReadResult read = logic::ReadLogic(text, chip, LookUpPart, &includes);
   result.faults = std::move(read.faults);
   result.faultCount = read.faultCount;
   result.notes = std::move(read.notes);
@@ -150,6 +119,7 @@ TLogicCheck CheckLogic(std::string_view text, const std::optional<logic::TChipSh
   if (!result.faults.empty()) return result;
   result.activeLow = std::move(read.activeLow);
   result.logic = std::move(read.logic);
+  result.microcode = std::move(read.microcode);
   return result;
 }
 
@@ -176,7 +146,7 @@ logic::TNames DeclaredNames(std::string_view text, QString* fault) {
 }
 
 logic::TStyle StyleOf(std::string_view text) {
-  const std::string plain = WithoutComments(text);
+  const std::string plain = logic::WithoutComments(text);
   const bool cupl = plain.find_first_of("!&#") != std::string::npos;
   const bool palasm = plain.find_first_of("/*") != std::string::npos;
   return cupl && !palasm ? logic::TStyle::stCupl : logic::TStyle::stPalasm;

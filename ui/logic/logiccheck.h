@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ struct TDevice;
 // The chip row's part as the logic sees it; none without a part.
 [[nodiscard]] std::optional<prombin::logic::TChipShape>
 ChipShape(const prombin::catalogue::TDevice* device, std::optional<std::uint8_t> blank);
+// A CHIP line's part, with the catalogue's blank, for the reader; none when unknown.
+[[nodiscard]] std::optional<prombin::logic::TChipShape> LookUpPart(std::string_view part);
 
 struct TLogicCheck {
   std::vector<prombin::logic::TFault> faults;  // empty when the text is usable; in text order,
@@ -31,6 +34,7 @@ struct TLogicCheck {
   std::size_t faultCount = 0;                  // all of them, those not kept too
   std::optional<prombin::logic::TLogic> logic; // when it is
   std::vector<bool> activeLow;                 // per data bit: written "/NAME = ..."
+  std::shared_ptr<const prombin::logic::TMicrocode> microcode; // its MICROCODE block, when usable
   std::vector<prombin::logic::TFault> notes;   // what the reader took in a way worth knowing
   // The part a CHIP line names while the chip row has none: the one to offer.
   const prombin::catalogue::TDevice* chipToChoose = nullptr;

@@ -2,12 +2,12 @@
 
 #include "ui/chip/chipchoice.h"
 #include "ui/dialogs.h"
-#include "ui/list/listimport.h"
 #include "ui/list/listworkbench.h"
 #include "ui/logic/description/descriptionpanel.h"
 #include "ui/logic/editedfile.h"
 #include "ui/logic/gal/galpanel.h"
 #include "ui/logic/gal/jedopen.h"
+#include "ui/logic/imagejobs.h"
 #include "ui/logic/logiccheck.h"
 #include "ui/logic/logiccommand.h"
 #include "ui/logic/logiceditor.h"
@@ -17,8 +17,6 @@
 #include "ui/logic/truth/truthpanel.h"
 #include "ui/logic/vectors/steppingpanel.h"
 #include "ui/logic/vectors/vectorspanel.h"
-
-#include "lines/dumptext.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,16 +44,6 @@ constexpr qint64 kMaxJedecBytes = qint64{4} << 20;
 
 const QString kApplyName = QStringLiteral("aplicar lógica");
 const QString kOpenJedecName = QStringLiteral("abrir mapa de fusíveis");
-
-// Without a chip the image's size gives its address lines: a power of two.
-QString SizeRefusal(std::size_t size) {
-  return QStringLiteral("Não há equações para esta imagem: ela tem %1 %2, e sem um chip "
-                        "escolhido o tamanho precisa ser uma potência de 2, de 2 bytes a "
-                        "1 MiB.\rEscolha o chip na linha do chip (Alt+C na janela principal); "
-                        "o texto não mudou.")
-      .arg(size)
-      .arg(size == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
-}
 
 } // namespace
 
@@ -193,8 +181,7 @@ void TLogicWindow::CreateLayout(QHBoxLayout* buttons) {
   AddPanel(stepping_, QStringLiteral("Simular"));
   states_ = new TStatesPanel(*workbench_, chip_, dialogs_, this);
   AddPanel(states_, QStringLiteral("Estados"));
-  microcode_ = new TMicrocodePanel(
-      *workbench_, chip_, [this] { return Editor()->toPlainText(); }, this);
+  microcode_ = new TMicrocodePanel(*workbench_, chip_, {}, this); // given each reading
   AddPanel(microcode_, QStringLiteral("Microcódigo"));
   gal_ = new TGalPanel(
       *workbench_, dialogs_, [this] { return Editor()->toPlainText(); },
@@ -337,14 +324,11 @@ std::optional<logic::TChipShape> TLogicWindow::Shape() const {
   return ChipShape(chip_.Device(), chip_.Blank());
 }
 
-// ---- what the reading of the text found -----------------------------------
-
-// The microcode grid reads the text again itself, once typing pauses.
 void TLogicWindow::ShowCheck(const TLogicCheck& check) {
   ShowFaultCount(check.faultCount);
   if (check.logic) TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
   if (check.logic || check.faultCount == 0) TakeMachine(check);
-  microcode_->Changed();
+  microcode_->Take(check);
   gal_->Changed();
 }
 
@@ -357,6 +341,7 @@ void TLogicWindow::TakeMachine(const TLogicCheck& check) {
 std::optional<logic::TLogic> TLogicWindow::ReadDescription() {
   TLogicCheck check = description_->CheckAtOnce();
   ShowFaultCount(check.faultCount);
+  microcode_->Take(check); // the pause's reading is not coming: this one took its place
   if (!check.logic) return std::nullopt;
   TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
   return std::move(check.logic);
@@ -379,12 +364,11 @@ void TLogicWindow::TakeNames(const logic::TNames& names, const std::vector<bool>
   }
 }
 
-// ---- Apply ----------------------------------------------------------------
-
 void TLogicWindow::Apply() {
   if (running_ || !workbench_) return;
   const TLogicCheck check = description_->CheckAtOnce();
   ShowFaultCount(check.faultCount);
+  microcode_->Take(check);
   if (!check.logic) {
     QString text = QStringLiteral("A descrição tem falhas; a lista não foi alterada.");
     for (std::size_t i = 0; i < check.faults.size() && i < kShownFaults; ++i)
@@ -397,79 +381,26 @@ void TLogicWindow::Apply() {
     dialogs_.ShowMessage(OpenBitsRefusal(*check.logic, built.openBits, ChipName(chip_)));
     return;
   }
-  std::optional<QStringList> items = ItemsOf(built.image);
-  if (!items) return;
-  workbench_->Push(new TReplaceList(list_, std::move(*items), kApplyName));
+  TImageItems items = ItemsOfImage(built.image, target_());
+  if (!items.items) {
+    dialogs_.ShowMessage(items.refusal);
+    return;
+  }
+  workbench_->Push(new TReplaceList(list_, std::move(*items.items), kApplyName));
   TakeNames(check.logic->names, check.activeLow, check.logic->shape.dataBits);
   TakeMachine(check); // shown with the list it made, before typing pauses
   status_->setText(QStringLiteral("A lista tem agora a imagem da descrição (%1 bytes).")
                        .arg(built.image.size()));
 }
 
-// The image as the list's items under the main window's target; none after
-// the message when it makes no whole items.
-std::optional<QStringList> TLogicWindow::ItemsOf(const std::vector<std::uint8_t>& image) {
-  const TTargetDevice target = target_();
-  const std::size_t perItem = lines::ItemBytes(target);
-  if (image.empty() || image.size() % perItem != 0) {
-    dialogs_.ShowMessage(QStringLiteral("A imagem tem %1 bytes, que não formam itens inteiros de "
-                                        "%2 bytes (destino de %3 bits).\rA lista não foi alterada.")
-                             .arg(image.size())
-                             .arg(perItem)
-                             .arg(target == TTargetDevice::td8Bits ? 8 : 4));
-    return std::nullopt;
-  }
-  return ImageItems(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
-                    target);
-}
-
-// ---- Equations ------------------------------------------------------------
-
 void TLogicWindow::Equations() {
   if (running_ || !workbench_) return;
-  if (std::optional<TEquationsJob> job = PrepareEquations()) RunEquations(std::move(*job));
-}
-
-// Generate's image and the text's names; none after the message when there are no equations.
-std::optional<TLogicWindow::TEquationsJob> TLogicWindow::PrepareEquations() {
-  if (list_->count() == 0) {
-    dialogs_.ShowMessage(
-        QStringLiteral("A lista está vazia: não há imagem para escrever em equações."));
-    return std::nullopt;
+  TEquationsPlan plan = PlanEquations(*list_, chip_, Editor()->toPlainText().toStdString());
+  if (!plan.job) {
+    dialogs_.ShowMessage(plan.refusal);
+    return;
   }
-  // What Generate would refuse is refused here with its message.
-  const QString refusal = ChipRefusal(ListImageSize(*list_), chip_);
-  if (!refusal.isEmpty()) {
-    dialogs_.ShowMessage(refusal);
-    return std::nullopt;
-  }
-  TEquationsJob job;
-  job.image = ChipImage(*list_, chip_); // throws at an item that is not hex, as Generate
-  const std::optional<logic::TChipShape> chip = Shape();
-  const std::string fault = logic::ShapeOfImage(job.image.size(), chip, job.shape);
-  if (!fault.empty()) {
-    dialogs_.ShowMessage(chip || job.image.empty()
-                             ? QStringLiteral("Não há equações para esta imagem: %1\r"
-                                              "O texto não mudou.")
-                                   .arg(QString::fromStdString(fault))
-                             : SizeRefusal(job.image.size()));
-    return std::nullopt;
-  }
-  // The names the text declares, so the equations read with the board's signals.
-  const std::string written = Editor()->toPlainText().toStdString();
-  job.style = StyleOf(written);
-  QString unread;
-  const std::string unfit = logic::CompleteNames(DeclaredNames(written, &unread),
-                                                 job.shape.addressLines, job.shape.dataBits, job.names);
-  if (!unread.isEmpty()) {
-    job.note = QStringLiteral(" Os nomes do texto não se leem (%1): A0… e D0… em seu lugar.")
-                   .arg(unread);
-  } else if (!unfit.empty()) {
-    job.names = logic::DefaultNames(job.shape.addressLines, job.shape.dataBits);
-    job.note = QStringLiteral(" Os nomes do texto não servem (%1): A0… e D0… em seu lugar.")
-                   .arg(QString::fromStdString(unfit));
-  }
-  return job;
+  RunEquations(std::move(*plan.job));
 }
 
 void TLogicWindow::RunEquations(TEquationsJob job) {
@@ -477,33 +408,22 @@ void TLogicWindow::RunEquations(TEquationsJob job) {
   const int run = ++run_;
   SetRunning(true);
   pool_->start([this, job = std::move(job), cancel = cancel_, run] {
-    std::string text;
-    bool cancelled = false;
-    QString failure;
-    try {
-      logic::TMinimiseOptions options;
-      options.cancel = cancel.get();
-      options.progress = [this, run](int done, int total) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, run, done, total] {
-              if (run != run_) return;
-              progress_->setRange(0, total);
-              progress_->setValue(done);
-            },
-            Qt::QueuedConnection);
-      };
-      const logic::TMinimised minimised = logic::MinimiseImage(job.image, job.shape, options);
-      cancelled = minimised.cancelled;
-      if (!cancelled) text = logic::WriteEquations(minimised, job.names, job.style);
-    } catch (const std::exception& error) {
-      failure = QString::fromLocal8Bit(error.what());
-    }
+    const auto progress = [this, run](int done, int total) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, run, done, total] {
+            if (run != run_) return;
+            progress_->setRange(0, total);
+            progress_->setValue(done);
+          },
+          Qt::QueuedConnection);
+    };
+    TEquationsText written = WriteJobEquations(job, cancel.get(), progress);
     QMetaObject::invokeMethod(
         this,
-        [this, text = std::move(text), cancelled, run, note = job.note, failure] {
+        [this, written = std::move(written), run, note = job.note] {
           Guard([&] {
-            if (run == run_) EquationsDone(text, cancelled, failure, note);
+            if (run == run_) EquationsDone(written.text, written.cancelled, written.failure, note);
           });
         },
         Qt::QueuedConnection);
@@ -538,8 +458,6 @@ void TLogicWindow::SetRunning(bool running) {
     progress_->hide();
   }
 }
-
-// ---- files ----------------------------------------------------------------
 
 void TLogicWindow::OpenFile() {
   if (const std::optional<QString> path = dialogs_.ExecuteOpenLogic()) OpenPath(*path);
@@ -600,8 +518,12 @@ bool TLogicWindow::OpenJedecFile(const QString& path) {
   }
   std::optional<QStringList> items;
   if (opening.image) {
-    items = ItemsOf(*opening.image);
-    if (!items) return false; // told; nothing changed
+    TImageItems made = ItemsOfImage(*opening.image, target_());
+    if (!made.items) {
+      dialogs_.ShowMessage(made.refusal);
+      return false; // nothing changed
+    }
+    items = std::move(made.items);
   }
   const QString name = QFileInfo(path).fileName();
   Editor()->ReplaceAll(QString::fromStdString(opening.source));

@@ -54,6 +54,7 @@ class TSteppingPanel;
 class TTruthPanel;
 class TTruthTable;
 class TVectorsPanel;
+struct TEquationsJob;
 struct TLogicCheck;
 
 class TLogicWindow final : public QWidget {
@@ -119,15 +120,6 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
-  // What an equations run works on, taken from the list and the text before it starts.
-  struct TEquationsJob {
-    prombin::TBinImage image;
-    prombin::logic::TChipShape shape;
-    prombin::logic::TNames names;
-    prombin::logic::TStyle style = prombin::logic::TStyle::stPalasm;
-    QString note; // told after the run: the text's names did not fit
-  };
-
   template <class Action> void Guard(Action&& action) noexcept;
   QHBoxLayout* CreateActions();
   void CreateLayout(QHBoxLayout* buttons);
@@ -146,8 +138,6 @@ private:
   void ShowFaultCount(std::size_t count);
   void TakeNames(const prombin::logic::TNames& names, const std::vector<bool>& activeLow,
                  int dataBits);
-  [[nodiscard]] std::optional<QStringList> ItemsOf(const std::vector<std::uint8_t>& image);
-  [[nodiscard]] std::optional<TEquationsJob> PrepareEquations();
   void RunEquations(TEquationsJob job);
   void EquationsDone(const std::string& text, bool cancelled, const QString& failure,
                      const QString& note);

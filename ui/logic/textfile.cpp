@@ -2,6 +2,8 @@
 
 #include "ui/dialogs.h"
 
+#include "lines/textbytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -31,7 +33,16 @@ std::optional<QString> ReadTextFile(const QString& path, const QString& what, TD
     dialogs.ShowMessage(QStringLiteral("Não foi possível ler o arquivo %1.").arg(ShownPath(path)));
     return std::nullopt;
   }
-  QString text = QString::fromUtf8(bytes);
+  // A UTF-16 file is decoded; one that is no text gets one message, not a
+  // fault on every character.
+  const prombin::lines::TTextBytes read =
+      prombin::lines::TextFromBytes({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+  if (!read.ok) {
+    dialogs.ShowMessage(QStringLiteral("O arquivo %1 %2.")
+                            .arg(ShownPath(path), QString::fromStdString(read.fault)));
+    return std::nullopt;
+  }
+  QString text = QString::fromStdString(read.text);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return text;
 }

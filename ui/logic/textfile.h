@@ -1,7 +1,7 @@
 #pragma once
 
 // The Logic window's texts on disk (descriptions, vector files): read whole,
-// as UTF-8, up to 4 MiB; saved safely, a new file written whole and only then
+// as UTF-8 (UTF-16 with its byte order mark decoded), up to 4 MiB; saved safely, a new file written whole and only then
 // put in the old one's place, so a failure on the way leaves the old file as
 // it was. Failures are told through the dialogs.
 

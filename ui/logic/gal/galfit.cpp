@@ -1,10 +1,8 @@
 #include "ui/logic/gal/galfit.h"
 
-#include "catalogue/catalogue.h"
 #include "ui/logic/logiccheck.h"
 
 #include <algorithm>
-#include <bit>
 
 using namespace prombin;
 
@@ -12,18 +10,6 @@ namespace {
 
 QString Latin(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A CHIP line's part as prombin-cli reads it: its words a power of two.
-std::optional<logic::TChipShape> LookUpPart(std::string_view part) {
-  const catalogue::TDevice* device = catalogue::FindDevice(part).device;
-  if (device == nullptr || !std::has_single_bit(catalogue::ImageBytes(*device))) return std::nullopt;
-  logic::TChipShape shape;
-  shape.part = std::string(device->part);
-  shape.addressLines = std::countr_zero(catalogue::ImageBytes(*device));
-  shape.dataBits = static_cast<int>(device->bits);
-  shape.blank = catalogue::BlankByte(*device);
-  return shape;
 }
 
 // The GAL a source's device line names: GALasm's "GAL22V10", CUPL's "g22v10".

@@ -44,7 +44,8 @@ public:
 
   [[nodiscard]] std::vector<TGroup> Groups() const {
     std::vector<TGroup> groups;
-    TGroup unused{QStringLiteral("sem instrução"), {}, static_cast<std::size_t>(micro_.fetchSteps)};
+    TGroup unused{micro_.sequencer ? QStringLiteral("sem palavra") : QStringLiteral("sem instrução"), {},
+                  static_cast<std::size_t>(micro_.fetchSteps)};
     for (std::size_t opcode = 0; opcode < micro_.Opcodes(); ++opcode) {
       const int index = micro_.byOpcode[opcode];
       if (index < 0) {

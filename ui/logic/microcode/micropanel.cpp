@@ -1,6 +1,5 @@
 #include "ui/logic/microcode/micropanel.h"
 
-#include "catalogue/catalogue.h"
 #include "logic/microcode.h"
 #include "ui/chip/chipchoice.h"
 #include "ui/list/listworkbench.h"
@@ -36,10 +35,8 @@ struct TMicroReading {
 
 namespace {
 
-std::optional<logic::TChipShape> LookUp(std::string_view part) {
-  const catalogue::TMatch match = catalogue::FindDevice(part);
-  if (!match) return std::nullopt;
-  return ChipShape(match.device, catalogue::BlankByte(*match.device));
+TMicroSource SourceOf(const TLogicCheck& check) {
+  return {check.faults.empty() ? QString() : FaultText(check.faults.front()), check.microcode};
 }
 
 // The list's image as a read-back: none when the list is empty or cannot be
@@ -76,29 +73,30 @@ logic::TMicroComparison Compare(const logic::TMicrocode& micro, std::vector<std:
   return logic::CompareMicrocode(micro, readBacks, std::nullopt);
 }
 
-TMicroReading Read(const std::string& text, const std::optional<logic::TChipShape>& shape,
-                              const TListImage& image, std::size_t chip) {
+TMicroReading Read(const TMicroSource& source, const TListImage& image, std::size_t chip) {
   TMicroReading result;
-  const logic::TReadResult read = logic::ReadLogic(text, shape, &LookUp);
-  if (!read.ok) {
-    result.message = QStringLiteral("A descrição tem falhas; a primeira: %1")
-                         .arg(read.faults.empty() ? FaultText(read.fault) : FaultText(read.faults.front()));
+  if (!source.fault.isEmpty()) {
+    result.message = QStringLiteral("A descrição tem falhas; a primeira: %1").arg(source.fault);
     return result;
   }
-  if (!read.microcode) {
+  if (!source.microcode) {
     result.message = QStringLiteral("A descrição não tem um bloco MICROCODE.");
     return result;
   }
-  const logic::TMicrocode& micro = *read.microcode;
+  const logic::TMicrocode& micro = *source.microcode;
   std::optional<logic::TMicroComparison> comparison;
   if (image.bytes) comparison = Compare(micro, *image.bytes, chip);
   auto model = std::make_shared<TMicroGridModel>(MakeMicroGrid(micro, comparison ? &*comparison : nullptr));
   result.comparison = image.bytes ? model->comparison : image.refusal;
   result.model = std::move(model);
-  result.design = QStringLiteral("%1 instruções, %2 passos (%3 da busca)")
-                      .arg(micro.instructions.size())
-                      .arg(micro.Steps())
-                      .arg(micro.fetchSteps);
+  result.design = micro.sequencer
+                      ? QStringLiteral("%1 de %2 palavras escritas (SEQUENCER)")
+                            .arg(micro.written)
+                            .arg(micro.Opcodes())
+                      : QStringLiteral("%1 instruções, %2 passos (%3 da busca)")
+                            .arg(micro.instructions.size())
+                            .arg(micro.Steps())
+                            .arg(micro.fetchSteps);
   result.chips = micro.Images();
   result.chip = chip;
   result.wordBits = micro.wordBits;
@@ -155,6 +153,11 @@ template <class Action> void TMicrocodePanel::Guard(Action&& action) noexcept {
   GuardWith(workbench_, std::forward<Action>(action));
 }
 
+void TMicrocodePanel::Take(const TLogicCheck& check) {
+  source_ = SourceOf(check);
+  Changed();
+}
+
 void TMicrocodePanel::Changed() {
   ++requested_;
   if (isVisible()) Start();
@@ -177,11 +180,14 @@ void TMicrocodePanel::Start() {
   started_ = generation;
   const TListImage image = ImageOf(*workbench_->List(), chip_);
   const std::size_t chip = static_cast<std::size_t>(std::max(0, chipOfList_->currentIndex()));
-  pool_->start([this, generation, text = text_().toStdString(),
+  // On its own the panel reads the text; in the window it takes the window's reading.
+  std::optional<std::string> text;
+  if (text_) text = text_().toStdString();
+  pool_->start([this, generation, text = std::move(text), source = source_,
                 shape = ChipShape(chip_.Device(), chip_.Blank()), image, chip] {
     auto result = std::make_shared<TMicroReading>();
     try {
-      *result = Read(text, shape, image, chip);
+      *result = Read(text ? SourceOf(CheckLogic(*text, shape)) : source, image, chip);
     } catch (const std::exception& error) {
       *result = {};
       result->message = QStringLiteral("O microcódigo não foi lido: %1").arg(QString::fromLocal8Bit(error.what()));

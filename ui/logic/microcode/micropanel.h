@@ -12,6 +12,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+namespace prombin::logic {
+struct TMicrocode;
+}
 
 class QComboBox;
 class QLabel;
@@ -20,8 +25,15 @@ class TChipChoice;
 class TListWorkbench;
 class TMicroGrid;
 class TViewPages;
+struct TLogicCheck;
 struct TMicroGridModel;
 struct TMicroReading;
+
+// What the grid is made from: the text's first fault, or its block (none: no block).
+struct TMicroSource {
+  QString fault;
+  std::shared_ptr<const prombin::logic::TMicrocode> microcode;
+};
 
 class TMicrocodePanel final : public QWidget {
   Q_OBJECT
@@ -29,11 +41,14 @@ class TMicrocodePanel final : public QWidget {
 public:
   using TTextSource = std::function<QString()>;
 
-  // text: the description as it stands in the editor.
+  // text: the description as it stands in the editor, which the panel reads
+  // itself; none where Take hands it each reading.
   TMicrocodePanel(TListWorkbench& workbench, TChipChoice& chip, TTextSource text, QWidget* parent);
   ~TMicrocodePanel() override;
 
-  // The text, the list or the chip changed: the grid follows once it is shown.
+  // The text read (its faults, or its block): the grid follows once it is shown.
+  void Take(const TLogicCheck& check);
+  // The list or the chip changed (or the text, for a panel that reads it).
   void Changed();
 
   [[nodiscard]] TMicroGrid* Grid() const { return grid_; }
@@ -61,6 +76,7 @@ private:
   QPointer<TListWorkbench> workbench_;
   TChipChoice& chip_;
   TTextSource text_;
+  TMicroSource source_; // of the last reading taken
   QLabel* summary_;
   QLabel* chipLabel_;
   QComboBox* chipOfList_;

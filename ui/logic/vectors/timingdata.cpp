@@ -1,5 +1,8 @@
 #include "ui/logic/vectors/timingdata.h"
 
+#include "core/bitmask.h"
+#include "core/hexdigit.h"
+
 #include <algorithm>
 
 TTimingData::TTimingData(std::vector<TTimingSignal> rows) : signals_(std::move(rows)) {}
@@ -41,7 +44,7 @@ QString TimingHex(std::uint32_t value, std::uint32_t unknown, int bits) {
     const int shift = 4 * (digits - 1 - digit);
     const std::uint32_t mask = (bits - shift >= 4 ? 0xFu : (1u << (bits - shift)) - 1) << shift;
     text[digit] = (unknown & mask) != 0 ? QLatin1Char('X')
-                                        : QLatin1Char("0123456789ABCDEF"[(value & mask) >> shift]);
+                                        : QLatin1Char(prombin::kHexDigits[(value & mask) >> shift]);
   }
   return text;
 }
@@ -52,22 +55,20 @@ QString LevelText(bool known, bool high) {
   return !known ? QStringLiteral("X") : high ? QStringLiteral("H") : QStringLiteral("L");
 }
 
-std::uint32_t Mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }
-
 } // namespace
 
 QString TTimingData::GotText(int row, std::int64_t step) const {
   const TTimingCell& cell = Cell(row, step);
   const int bits = signals_[static_cast<std::size_t>(row)].bits;
   if (bits == 1) return LevelText((cell.unknown & 1) == 0, (cell.got & 1) != 0);
-  return TimingHex(cell.got, cell.unknown & Mask(bits), bits);
+  return TimingHex(cell.got, cell.unknown & static_cast<std::uint32_t>(prombin::LowBits(bits)), bits);
 }
 
 QString TTimingData::ExpectedText(int row, std::int64_t step) const {
   const TTimingCell& cell = Cell(row, step);
   const int bits = signals_[static_cast<std::size_t>(row)].bits;
   if (bits == 1) return LevelText((cell.compared & 1) != 0, (cell.expected & 1) != 0);
-  return TimingHex(cell.expected, ~cell.compared & Mask(bits), bits);
+  return TimingHex(cell.expected, ~cell.compared & static_cast<std::uint32_t>(prombin::LowBits(bits)), bits);
 }
 
 QString TTimingData::Describe(int row, std::int64_t step) const {

@@ -1,5 +1,7 @@
 #include "ui/logic/vectors/timingdiagram.h"
 
+#include "core/bitmask.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -20,8 +22,6 @@ const QColor kRule(215, 215, 215);
 constexpr int kPad = 6;
 constexpr int kEdge = 4;  // between a row's edge and its waveform
 constexpr int kCross = 3; // half the width of a bus's crossing
-
-std::uint32_t Mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }
 
 } // namespace
 
@@ -249,7 +249,7 @@ void TTimingDiagram::PaintBus(QPainter& painter, const TSpan& span, int row) con
   const int high = top + kEdge;
   const int low = top + rowHeight_ - kEdge - 1;
   const int bits = data_.Signals()[static_cast<std::size_t>(row)].bits;
-  const std::uint32_t mask = Mask(bits);
+  const std::uint32_t mask = static_cast<std::uint32_t>(prombin::LowBits(bits));
   const auto same = [&](const TTimingCell& a, const TTimingCell& b) {
     return ((a.got ^ b.got) & mask) == 0 && ((a.unknown ^ b.unknown) & mask) == 0;
   };
