@@ -612,8 +612,11 @@ void TFitter::Build(const TAttempt& attempt, TFitResult& result) const {
       if (!arsp_[k] || arsp_[k]->size() != 1) continue; // none: the row stays never true
       const int row = k == 0 ? device_.resetRow : device_.presetRow;
       Row(fuses, row, arsp_[k]->front(), attempt);
+      const bool registers = std::any_of(problem_.outputs.begin(), problem_.outputs.end(),
+                                         [](const TFitOutput& output) { return output.registered; });
       result.notes.push_back(std::string(k == 0 ? "AR (reset assíncrono)" : "SP (preset síncrono)") +
-                             ": 1 termo, na linha " + std::to_string(row));
+                             ": 1 termo, na linha " + std::to_string(row) +
+                             (registers ? "" : "; sem saída registrada, não age sobre nada"));
     }
   }
   if (!V8() && !problem_.resetInput.empty()) {

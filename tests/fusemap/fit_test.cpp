@@ -313,6 +313,14 @@ TEST(Fit, ArAndSpTermsGoIntoThe22V10sRowsOrAFaultWithTheNumbers) {
     EXPECT_FALSE(fit.fits);
     return fit.faults.empty() ? std::string() : fit.faults.front();
   };
+  // Without a register the row acts on nothing: written as asked, and said.
+  const TFitResult alone = FitText(
+      "GAL22V10\nS\nA B NC NC NC NC NC NC NC NC NC GND\nNC NC NC NC NC NC NC NC NC NC Y VCC\nY = A\nAR = B\n",
+      "GAL22V10");
+  ASSERT_TRUE(alone.fits) << FitReport(alone);
+  EXPECT_EQ(alone.fuses[4], 0); // B, pin 2, column 4, in row 0
+  EXPECT_NE(FitReport(alone).find("sem saída registrada, não age sobre nada"), std::string::npos)
+      << FitReport(alone);
   std::string two = galasm;
   two.replace(two.find("AR = E * /F"), 11, "AR = E + F");
   EXPECT_EQ(fault(two, "GAL22V10"), "AR (reset assíncrono): 2 termos, o GAL22V10 tem 1 (linha 0)");
