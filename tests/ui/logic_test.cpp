@@ -37,7 +37,10 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTabWidget>
 #include <QUndoStack>
 
@@ -1011,9 +1014,24 @@ TEST_F(LogicTest, LongFaultsAndNotesWrapAtTheListsWidth) {
     EXPECT_GT(list->fontMetrics().horizontalAdvance(text), room) << listName << text.toStdString();
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << listName;
     EXPECT_LE(rect.right(), room) << listName;
-    const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, rect.width(), 10000),
-                                                          Qt::TextWordWrap, text);
-    EXPECT_GE(rect.height(), needed.height()) << listName << ": " << text.toStdString();
+    // The row's text laid out as a view lays it: wrapped within the row's margins, lines
+    // stacked without the font's leading (Windows fonts have one; boundingRect adds it).
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    QTextLayout layout(text, list->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    qreal needed = 0;
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(rect.width() - 2 * margin);
+      needed += line.height();
+      ++lines;
+    }
+    layout.endLayout();
+    EXPECT_GE(lines, 2) << listName;
+    EXPECT_GE(rect.height(), qCeil(needed)) << listName << ": " << text.toStdString();
   }
 }
 

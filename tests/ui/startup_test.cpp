@@ -149,6 +149,9 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutAWindow) {
     SCOPED_TRACE(row.args.front());
     prombin::test::TRun run = prombin::test::RunProgram(PROMBIN_PATH, row.args, Io(folder));
     std::erase(run.out, '\r'); // text-mode output on Windows
+#ifdef Q_OS_WIN
+    run.out = QString::fromLocal8Bit(run.out).toStdString(); // a console program's ANSI code page
+#endif
     EXPECT_EQ(run.code, 0) << run.err;
     const std::string first = run.out.substr(0, run.out.find('\n') + 1);
     if (row.help) {
@@ -177,9 +180,14 @@ TEST(CommandLine, AWrongOptionIsRefusedWithExitCode1) {
   const auto folder = prombin::test::NewTempFolder("prombin-startup-");
   const prombin::test::TRun run = prombin::test::RunProgram(
       PROMBIN_PATH, {"-platform", "offscreen", "--bogus", "table.hex"}, Io(folder));
+#ifdef Q_OS_WIN
+  const std::string err = QString::fromLocal8Bit(run.err).toStdString(); // the ANSI code page
+#else
+  const std::string& err = run.err;
+#endif
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("'bogus'"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("Opção desconhecida"), std::string::npos) << run.err;
+  EXPECT_NE(err.find("'bogus'"), std::string::npos) << err;
+  EXPECT_NE(err.find("Opção desconhecida"), std::string::npos) << err;
   std::filesystem::remove_all(folder);
 }
 
