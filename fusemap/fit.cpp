@@ -161,6 +161,12 @@ std::string Named(int pin, const std::string& name) {
 }
 
 // One output's place in a mode.
+// One output (or, with output -1, one input past the dedicated pins) to be given a pin.
+struct TPinItem {
+  int output = -1;
+  std::vector<int> pins; // allowed, preferred first
+};
+
 struct TSlot {
   const TBlock* block = nullptr;
   int column = -1; // the pin's column in this mode, -1 none
@@ -195,6 +201,16 @@ private:
   std::vector<TSlot> Slots(const TLayout& layout) const;
   std::vector<int> DedicatedInputs(const TLayout& layout) const;
   TAttempt Try(const TLayout& layout);
+  void AddModeFaults(const TLayout& layout, TAttempt& attempt) const;
+  std::vector<bool> TakeAskedInputs(const TLayout& layout, const std::string& deviceText,
+                                    TAttempt& attempt) const;
+  std::vector<TPinItem> PinItems(const TLayout& layout, const std::vector<TSlot>& slots,
+                                 const std::string& deviceText, int extraInputs,
+                                 const std::vector<bool>& pinTaken, TAttempt& attempt) const;
+  bool MatchPins(const std::vector<TPinItem>& items, std::vector<int>& owner) const;
+  void AssignPins(const std::vector<TPinItem>& items, const std::vector<int>& owner,
+                  const std::vector<int>& dedicated, std::vector<bool>& pinTaken,
+                  TAttempt& attempt) const;
   std::string TermsHelp(int terms, bool tristate) const;
   void Build(const TAttempt& attempt, TFitResult& result) const;
   void Row(std::vector<std::uint8_t>& fuses, int row, const logic::TCube& cube,
@@ -261,17 +277,51 @@ TAttempt TFitter::Try(const TLayout& layout) {
   attempt.outputPin.assign(count, 0);
   attempt.linePin.assign(static_cast<std::size_t>(problem_.lines), 0);
   const std::vector<TSlot> slots = Slots(layout);
-  const auto slotOf = [&](int pin) -> const TSlot* {
-    for (const TSlot& slot : slots) {
-      if (slot.block->pin == pin) return &slot;
-    }
-    return nullptr;
-  };
+  AddModeFaults(layout, attempt);
+  if (attempt.modeFaults > 0) return attempt;
+
+  std::vector<bool> pinTaken = TakeAskedInputs(layout, deviceText, attempt);
+
+  // Outputs and inputs past the dedicated pins matched to output pins (Kuhn's augmenting paths).
+  const std::vector<int> dedicated = DedicatedInputs(layout);
+  int inputsLeft = 0;
+  for (int line = 0; line < problem_.lines; ++line) {
+    const auto l = static_cast<std::size_t>(line);
+    if (lineUsed_[l] && stateOf_[l] < 0 && attempt.linePin[l] == 0) ++inputsLeft;
+  }
+  int freeDedicated = 0;
+  for (const int pin : dedicated) freeDedicated += pinTaken[static_cast<std::size_t>(pin)] ? 0 : 1;
+  const int extraInputs = std::max(0, inputsLeft - freeDedicated);
+
+  const std::vector<TPinItem> items = PinItems(layout, slots, deviceText, extraInputs, pinTaken, attempt);
+  if (!attempt.faults.empty()) return attempt;
+
+  std::vector<int> owner(static_cast<std::size_t>(device_.pins) + 1, -1);
+  const bool matched = MatchPins(items, owner);
+  if (!matched) {
+    int outputPins = static_cast<int>(slots.size());
+    attempt.faults.push_back(Plural(static_cast<int>(count), "saída", "saídas") + " e " +
+                             Plural(inputsLeft + static_cast<int>(std::count_if(
+                                                     attempt.linePin.begin(), attempt.linePin.end(),
+                                                     [](int pin) { return pin != 0; })),
+                                    "entrada", "entradas") +
+                             ": " + deviceText + " tem " + std::to_string(dedicated.size()) +
+                             " pinos só de entrada e " + std::to_string(outputPins) +
+                             " de saída (que também podem ser entradas)" +
+                             (V8() ? "; o GAL22V10 tem 12 e 10" : "; não cabe num GAL de 24 pinos"));
+    return attempt;
+  }
+  AssignPins(items, owner, dedicated, pinTaken, attempt);
+  return attempt;
+}
+
+// What the mode cannot do at all.
+void TFitter::AddModeFaults(const TLayout& layout, TAttempt& attempt) const {
+  const std::size_t count = problem_.outputs.size();
   const auto modeFault = [&](std::string text) {
     attempt.faults.push_back(std::move(text));
     ++attempt.modeFaults;
   };
-  // What the mode cannot do at all.
   for (std::size_t i = 0; i < count; ++i) {
     const TFitOutput& output = problem_.outputs[i];
     const bool tristate = covered_[i].enable || covered_[i].enableNever;
@@ -306,9 +356,11 @@ TAttempt TFitter::Try(const TLayout& layout) {
                                std::to_string(k == 0 ? device_.resetRow : device_.presetRow) + ")");
     }
   }
-  if (attempt.modeFaults > 0) return attempt;
+}
 
-  // Pins asked for.
+// Pins asked for by the inputs; returns the pins they took.
+std::vector<bool> TFitter::TakeAskedInputs(const TLayout& layout, const std::string& deviceText,
+                                           TAttempt& attempt) const {
   std::vector<bool> pinTaken(static_cast<std::size_t>(device_.pins) + 1, false);
   for (int line = 0; line < problem_.lines; ++line) {
     const int pin = problem_.linePins[static_cast<std::size_t>(line)];
@@ -336,23 +388,21 @@ TAttempt TFitter::Try(const TLayout& layout) {
     pinTaken[static_cast<std::size_t>(pin)] = true;
     attempt.linePin[static_cast<std::size_t>(line)] = pin;
   }
+  return pinTaken;
+}
 
-  // Outputs and inputs past the dedicated pins matched to output pins (Kuhn's augmenting paths).
-  const std::vector<int> dedicated = DedicatedInputs(layout);
-  int inputsLeft = 0;
-  for (int line = 0; line < problem_.lines; ++line) {
-    const auto l = static_cast<std::size_t>(line);
-    if (lineUsed_[l] && stateOf_[l] < 0 && attempt.linePin[l] == 0) ++inputsLeft;
-  }
-  int freeDedicated = 0;
-  for (const int pin : dedicated) freeDedicated += pinTaken[static_cast<std::size_t>(pin)] ? 0 : 1;
-  const int extraInputs = std::max(0, inputsLeft - freeDedicated);
-
-  struct TItem {
-    int output = -1; // -1: an input slot
-    std::vector<int> pins; // allowed, preferred first
+// What each output (then each input past the dedicated pins) may be matched to, preferred first.
+std::vector<TPinItem> TFitter::PinItems(const TLayout& layout, const std::vector<TSlot>& slots,
+                                        const std::string& deviceText, int extraInputs,
+                                        const std::vector<bool>& pinTaken, TAttempt& attempt) const {
+  const std::size_t count = problem_.outputs.size();
+  const auto slotOf = [&](int pin) -> const TSlot* {
+    for (const TSlot& slot : slots) {
+      if (slot.block->pin == pin) return &slot;
+    }
+    return nullptr;
   };
-  std::vector<TItem> items;
+  std::vector<TPinItem> items;
   int maxCapacity = 0;
   std::vector<int> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<int>(i);
@@ -383,7 +433,7 @@ TAttempt TFitter::Try(const TLayout& layout) {
     const bool tristate = covered_[o].enable || covered_[o].enableNever;
     const bool needsFeedback = (output.registered && output.stateLine >= 0) || ReadBack(i);
     const int terms = static_cast<int>(covered_[o].terms.size());
-    TItem item{i, {}};
+    TPinItem item{i, {}};
     const auto allowed = [&](const TSlot& slot) {
       return !pinTaken[static_cast<std::size_t>(slot.block->pin)] &&
              terms <= Capacity(*slot.block, layout.mode, output.registered) &&
@@ -451,7 +501,7 @@ TAttempt TFitter::Try(const TLayout& layout) {
     items.push_back(std::move(item));
   }
   for (int k = 0; k < extraInputs; ++k) {
-    TItem item;
+    TPinItem item;
     for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot) { // lowest pin first
       if (slot->column >= 0 && !pinTaken[static_cast<std::size_t>(slot->block->pin)]) {
         item.pins.push_back(slot->block->pin);
@@ -459,9 +509,11 @@ TAttempt TFitter::Try(const TLayout& layout) {
     }
     items.push_back(std::move(item));
   }
-  if (!attempt.faults.empty()) return attempt;
+  return items;
+}
 
-  std::vector<int> owner(static_cast<std::size_t>(device_.pins) + 1, -1);
+// Whether every item got a pin; owner[pin] is the item holding it.
+bool TFitter::MatchPins(const std::vector<TPinItem>& items, std::vector<int>& owner) const {
   std::vector<bool> seen;
   std::function<bool(std::size_t)> augment = [&](std::size_t item) {
     for (const int pin : items[item].pins) {
@@ -487,19 +539,13 @@ TAttempt TFitter::Try(const TLayout& layout) {
     seen.assign(owner.size(), false);
     if (!augment(item)) matched = false;
   }
-  if (!matched) {
-    int outputPins = static_cast<int>(slots.size());
-    attempt.faults.push_back(Plural(static_cast<int>(count), "saída", "saídas") + " e " +
-                             Plural(inputsLeft + static_cast<int>(std::count_if(
-                                                     attempt.linePin.begin(), attempt.linePin.end(),
-                                                     [](int pin) { return pin != 0; })),
-                                    "entrada", "entradas") +
-                             ": " + deviceText + " tem " + std::to_string(dedicated.size()) +
-                             " pinos só de entrada e " + std::to_string(outputPins) +
-                             " de saída (que também podem ser entradas)" +
-                             (V8() ? "; o GAL22V10 tem 12 e 10" : "; não cabe num GAL de 24 pinos"));
-    return attempt;
-  }
+  return matched;
+}
+
+// Matched pins to outputs; the inputs left take free dedicated pins, then matched input slots.
+void TFitter::AssignPins(const std::vector<TPinItem>& items, const std::vector<int>& owner,
+                         const std::vector<int>& dedicated, std::vector<bool>& pinTaken,
+                         TAttempt& attempt) const {
   std::vector<int> inputSlots;
   for (int pin = 1; pin <= device_.pins; ++pin) {
     const int item = owner[static_cast<std::size_t>(pin)];
@@ -524,7 +570,6 @@ TAttempt TFitter::Try(const TLayout& layout) {
     if (!lineUsed_[l] || stateOf_[l] >= 0 || attempt.linePin[l] != 0) continue;
     attempt.linePin[l] = inputPins[next++];
   }
-  return attempt;
 }
 
 void TFitter::Row(std::vector<std::uint8_t>& fuses, int row, const logic::TCube& cube,
