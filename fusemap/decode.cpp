@@ -135,15 +135,63 @@ bool UsableName(const std::string& name) {
 
 } // namespace
 
-TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vector<std::string>* names) {
-  TDecodeResult result;
-  TDecoded& out = result.decoded;
-  if (static_cast<int>(map.fuses.size()) != device.fuses) {
-    result.fault = std::string(device.name) + " tem " + std::to_string(device.fuses) +
-                   " fusíveis; o mapa tem " + std::to_string(map.fuses.size());
-    return result;
+namespace {
+
+// Names: the caller's, else NOTE PINS (an active-low mark dropped), else none.
+void NamePins(const TFuseMap& map, const TDevice& device, const std::vector<std::string>* names, TDecoded& out) {
+  std::vector<std::string> given(static_cast<std::size_t>(device.pins) + 1);
+  if (names) {
+    for (std::size_t i = 1; i < names->size() && i < given.size(); ++i) given[i] = (*names)[i];
+  } else {
+    for (const auto& n : map.pinNames) {
+      if (n.pin < 1 || n.pin > device.pins) continue;
+      std::string name = n.name;
+      if (!name.empty() && (name[0] == '/' || name[0] == '!')) name.erase(0, 1);
+      given[static_cast<std::size_t>(n.pin)] = name;
+    }
   }
-  out.device = &device;
+  for (int pin = 1; pin <= device.pins; ++pin) {
+    const std::string& name = given[static_cast<std::size_t>(pin)];
+    if (name.empty()) continue;
+    bool twice = false;
+    for (int other = 1; other < pin; ++other)
+      if (Upper(out.pins[static_cast<std::size_t>(other - 1)].name) == Upper(name)) twice = true;
+    if (!UsableName(name) || twice) {
+      out.notes.push_back({0, 0,
+                           "pino " + std::to_string(pin) + ": nome \"" + name + "\" " +
+                               (twice ? "repetido" : "inutilizável numa fonte") + ", deixado de lado"});
+      continue;
+    }
+    out.pins[static_cast<std::size_t>(pin - 1)].name = name;
+  }
+}
+
+// The signature bytes, and as text with the unprintable ones escaped.
+void ReadSignature(const TFuseMap& map, const TDevice& device, TDecoded& out) {
+  std::string sig;
+  for (int i = 0; i < 8; ++i) {
+    std::uint8_t b = 0;
+    for (int k = 0; k < 8; ++k)
+      b = static_cast<std::uint8_t>((b << 1) | (Fuse(map, device.signatureBase + 8 * i + k) ? 1 : 0));
+    out.signatureBytes.push_back(b);
+  }
+  std::size_t used = out.signatureBytes.size();
+  while (used > 0 && out.signatureBytes[used - 1] == 0) --used;
+  for (std::size_t i = 0; i < used; ++i) {
+    std::uint8_t b = out.signatureBytes[i];
+    if (b >= 0x20 && b < 0x7F) {
+      sig += static_cast<char>(b);
+    } else {
+      char x[8];
+      std::snprintf(x, sizeof x, "\\x%02X", static_cast<unsigned>(b));
+      sig += x;
+    }
+  }
+  out.signature = sig;
+}
+
+// The GAL mode its SYN and AC0 fuses set; empty and a fault when they name none.
+std::optional<TMode> ReadMode(const TFuseMap& map, const TDevice& device, std::string& fault) {
   TMode mode = TMode::mdFixed;
   if (device.family == TFamily::fmGalV8) {
     bool syn = Fuse(map, device.synFuse), ac0 = Fuse(map, device.ac0Fuse);
@@ -154,13 +202,30 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     else if (!syn && ac0)
       mode = TMode::mdRegistered;
     else {
-      result.fault = "modo inválido: SYN=0 e AC0=0 (fusíveis " + std::to_string(device.synFuse) + " e " +
-                     std::to_string(device.ac0Fuse) + ")";
-      return result;
+      fault = "modo inválido: SYN=0 e AC0=0 (fusíveis " + std::to_string(device.synFuse) + " e " +
+              std::to_string(device.ac0Fuse) + ")";
+      return std::nullopt;
     }
   } else if (device.family == TFamily::fmGal22V10) {
     mode = TMode::mdV10;
   }
+  return mode;
+}
+
+} // namespace
+
+TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vector<std::string>* names) {
+  TDecodeResult result;
+  TDecoded& out = result.decoded;
+  if (static_cast<int>(map.fuses.size()) != device.fuses) {
+    result.fault = std::string(device.name) + " tem " + std::to_string(device.fuses) +
+                   " fusíveis; o mapa tem " + std::to_string(map.fuses.size());
+    return result;
+  }
+  out.device = &device;
+  const std::optional<TMode> read = ReadMode(map, device, result.fault);
+  if (!read) return result;
+  const TMode mode = *read;
   const TLayout* layout = LayoutOf(device, mode);
   out.layout = layout;
   out.mode = mode;
@@ -285,55 +350,9 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     out.outputs.push_back(std::move(raw.output));
   }
 
-  // Names: the caller's, else NOTE PINS (an active-low mark dropped), else none.
-  std::vector<std::string> given(static_cast<std::size_t>(device.pins) + 1);
-  if (names) {
-    for (std::size_t i = 1; i < names->size() && i < given.size(); ++i) given[i] = (*names)[i];
-  } else {
-    for (const auto& n : map.pinNames) {
-      if (n.pin < 1 || n.pin > device.pins) continue;
-      std::string name = n.name;
-      if (!name.empty() && (name[0] == '/' || name[0] == '!')) name.erase(0, 1);
-      given[static_cast<std::size_t>(n.pin)] = name;
-    }
-  }
-  for (int pin = 1; pin <= device.pins; ++pin) {
-    const std::string& name = given[static_cast<std::size_t>(pin)];
-    if (name.empty()) continue;
-    bool twice = false;
-    for (int other = 1; other < pin; ++other)
-      if (Upper(out.pins[static_cast<std::size_t>(other - 1)].name) == Upper(name)) twice = true;
-    if (!UsableName(name) || twice) {
-      out.notes.push_back({0, 0,
-                           "pino " + std::to_string(pin) + ": nome \"" + name + "\" " +
-                               (twice ? "repetido" : "inutilizável numa fonte") + ", deixado de lado"});
-      continue;
-    }
-    out.pins[static_cast<std::size_t>(pin - 1)].name = name;
-  }
+  NamePins(map, device, names, out);
 
-  if (device.signatureBase >= 0) {
-    std::string sig;
-    for (int i = 0; i < 8; ++i) {
-      std::uint8_t b = 0;
-      for (int k = 0; k < 8; ++k)
-        b = static_cast<std::uint8_t>((b << 1) | (Fuse(map, device.signatureBase + 8 * i + k) ? 1 : 0));
-      out.signatureBytes.push_back(b);
-    }
-    std::size_t used = out.signatureBytes.size();
-    while (used > 0 && out.signatureBytes[used - 1] == 0) --used;
-    for (std::size_t i = 0; i < used; ++i) {
-      std::uint8_t b = out.signatureBytes[i];
-      if (b >= 0x20 && b < 0x7F) {
-        sig += static_cast<char>(b);
-      } else {
-        char x[8];
-        std::snprintf(x, sizeof x, "\\x%02X", static_cast<unsigned>(b));
-        sig += x;
-      }
-    }
-    out.signature = sig;
-  }
+  if (device.signatureBase >= 0) ReadSignature(map, device, out);
   result.ok = true;
   return result;
 }
