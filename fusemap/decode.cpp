@@ -190,6 +190,31 @@ void ReadSignature(const TFuseMap& map, const TDevice& device, TDecoded& out) {
   out.signature = sig;
 }
 
+// Each pin's number, feedback and role before the outputs are placed: power, input, clock, /OE.
+void SetPinRoles(const TDevice& device, const TLayout& layout, TMode mode, const std::vector<bool>& columnUsed,
+                 bool anyRegistered, TDecoded& out) {
+  out.pins.resize(static_cast<std::size_t>(device.pins));
+  for (int pin = 1; pin <= device.pins; ++pin) {
+    TPin& p = out.pins[static_cast<std::size_t>(pin - 1)];
+    p.pin = pin;
+    p.feedback = columnUsed[static_cast<std::size_t>(pin)];
+    if (Power(device, pin))
+      p.role = TPinRole::prPower;
+    else if (p.feedback)
+      p.role = TPinRole::prInput;
+  }
+  bool registeredLayout =
+      layout.clockPin != 0 && (anyRegistered || mode == TMode::mdRegistered ||
+                               (device.family == TFamily::fmPal && layout.enablePin != 0));
+  if (registeredLayout) {
+    TPin& c = out.pins[static_cast<std::size_t>(layout.clockPin - 1)];
+    c.alsoInput = c.feedback;
+    c.role = TPinRole::prClock;
+    if (layout.enablePin)
+      out.pins[static_cast<std::size_t>(layout.enablePin - 1)].role = TPinRole::prOutputEnable;
+  }
+}
+
 // The GAL mode its SYN and AC0 fuses set; empty and a fault when they name none.
 std::optional<TMode> ReadMode(const TFuseMap& map, const TDevice& device, std::string& fault) {
   TMode mode = TMode::mdFixed;
@@ -309,26 +334,7 @@ TDecodeResult Decode(const TFuseMap& map, const TDevice& device, const std::vect
     if (readRow(device.presetRow, t) && anyRegistered) toPinLevels(t), mark(t), out.preset = t;
   }
 
-  out.pins.resize(static_cast<std::size_t>(device.pins));
-  for (int pin = 1; pin <= device.pins; ++pin) {
-    TPin& p = out.pins[static_cast<std::size_t>(pin - 1)];
-    p.pin = pin;
-    p.feedback = columnUsed[static_cast<std::size_t>(pin)];
-    if (Power(device, pin))
-      p.role = TPinRole::prPower;
-    else if (p.feedback)
-      p.role = TPinRole::prInput;
-  }
-  bool registeredLayout =
-      layout->clockPin != 0 && (anyRegistered || mode == TMode::mdRegistered ||
-                                (device.family == TFamily::fmPal && layout->enablePin != 0));
-  if (registeredLayout) {
-    TPin& c = out.pins[static_cast<std::size_t>(layout->clockPin - 1)];
-    c.alsoInput = c.feedback;
-    c.role = TPinRole::prClock;
-    if (layout->enablePin)
-      out.pins[static_cast<std::size_t>(layout->enablePin - 1)].role = TPinRole::prOutputEnable;
-  }
+  SetPinRoles(device, *layout, mode, columnUsed, anyRegistered, out);
   for (auto& raw : raws) {
     TPin& p = out.pins[static_cast<std::size_t>(raw.output.pin - 1)];
     if (raw.enableNever) {
