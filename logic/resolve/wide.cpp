@@ -96,6 +96,66 @@ bool RefuseIgnored(const TParsed& parsed, TWideRead& result, bool takesArSp) {
   return false;
 }
 
+// The outputs in pin order, then each enable after them; values is how many are outputs.
+std::vector<std::string> OrderOutputs(TParsed& parsed, std::map<std::string, std::size_t, std::less<>>& enableOf,
+                                      std::size_t& values) {
+  std::set<std::string, std::less<>> driven, registered;
+  for (TEquation& equation : parsed.equations) {
+    const TRole role = RoleOf(equation, parsed.dialect);
+    if (role == TRole::roValue || role == TRole::roRegistered) driven.insert(equation.target.text);
+  }
+  MachineOutputs(parsed, driven, &registered);
+  std::vector<detail::TPin> pins = parsed.pins;
+  std::stable_sort(pins.begin(), pins.end(),
+                   [](const TPin& a, const TPin& b) { return a.number < b.number; });
+  std::vector<std::string> outputs;
+  for (const TPin& pin : pins) {
+    if (driven.contains(pin.name.text)) outputs.push_back(pin.name.text);
+  }
+  values = outputs.size();
+  for (TEquation& equation : parsed.equations) {
+    if (RoleOf(equation, parsed.dialect) != TRole::roEnable) continue;
+    const auto output = std::find(outputs.begin(), outputs.begin() + static_cast<std::ptrdiff_t>(values),
+                                  equation.target.text);
+    if (output == outputs.begin() + static_cast<std::ptrdiff_t>(values)) continue; // noted by the reader
+    const std::string name = equation.target.text + std::string(kEnableMark);
+    if (enableOf.contains(name)) continue; // a second one: the reader says so
+    enableOf.emplace(name, static_cast<std::size_t>(output - outputs.begin()));
+    equation.target.text = name;
+    equation.extension.clear();
+    outputs.push_back(name);
+  }
+  return outputs;
+}
+
+struct TArSpOutput {
+  bool preset = false;
+  TWhere where;
+};
+
+// The reset and preset after them: one of each for all registers. False, with the fault, on a second one.
+bool AddResetsAndPresets(TParsed& parsed, std::vector<std::string>& outputs,
+                         std::map<std::string, TArSpOutput, std::less<>>& arspOf, TWideRead& failed) {
+  for (TEquation& equation : parsed.equations) {
+    const TArSp kind = ResetOrPreset(equation, parsed.dialect);
+    if (kind == TArSp::asNone) continue;
+    const std::string name =
+        equation.target.text + std::string(kind == TArSp::asReset ? kResetMark : kPresetMark);
+    if (arspOf.contains(name)) {
+      failed.fault = At(equation.target.where, "segunda equação para " + equation.target.text +
+                                                   (equation.extension.empty() ? "" : ".") +
+                                                   equation.extension);
+      failed.faults = {failed.fault};
+      return false;
+    }
+    arspOf.emplace(name, TArSpOutput{kind == TArSp::asPreset, equation.target.where});
+    equation.target.text = name;
+    equation.extension.clear();
+    outputs.push_back(name);
+  }
+  return true;
+}
+
 } // namespace
 
 TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& device,
@@ -122,58 +182,11 @@ TWideRead ReadWide(std::string_view text, const std::optional<TChipShape>& devic
     return result;
   }
 
-  // The outputs in pin order, then each enable after them.
-  std::set<std::string, std::less<>> driven, registered;
   std::map<std::string, std::size_t, std::less<>> enableOf;
-  for (TEquation& equation : parsed.equations) {
-    const TRole role = RoleOf(equation, parsed.dialect);
-    if (role == TRole::roValue || role == TRole::roRegistered) driven.insert(equation.target.text);
-  }
-  MachineOutputs(parsed, driven, &registered);
-  std::vector<detail::TPin> pins = parsed.pins;
-  std::stable_sort(pins.begin(), pins.end(),
-                   [](const TPin& a, const TPin& b) { return a.number < b.number; });
-  std::vector<std::string> outputs;
-  for (const TPin& pin : pins) {
-    if (driven.contains(pin.name.text)) outputs.push_back(pin.name.text);
-  }
-  const std::size_t values = outputs.size();
-  for (TEquation& equation : parsed.equations) {
-    if (RoleOf(equation, parsed.dialect) != TRole::roEnable) continue;
-    const auto output = std::find(outputs.begin(), outputs.begin() + static_cast<std::ptrdiff_t>(values),
-                                  equation.target.text);
-    if (output == outputs.begin() + static_cast<std::ptrdiff_t>(values)) continue; // noted by the reader
-    const std::string name = equation.target.text + std::string(kEnableMark);
-    if (enableOf.contains(name)) continue; // a second one: the reader says so
-    enableOf.emplace(name, static_cast<std::size_t>(output - outputs.begin()));
-    equation.target.text = name;
-    equation.extension.clear();
-    outputs.push_back(name);
-  }
-  // The reset and preset after them: one of each for all registers.
-  struct TArSpOutput {
-    bool preset = false;
-    TWhere where;
-  };
+  std::size_t values = 0;
+  std::vector<std::string> outputs = OrderOutputs(parsed, enableOf, values);
   std::map<std::string, TArSpOutput, std::less<>> arspOf;
-  for (TEquation& equation : parsed.equations) {
-    const TArSp kind = ResetOrPreset(equation, parsed.dialect);
-    if (kind == TArSp::asNone) continue;
-    const std::string name =
-        equation.target.text + std::string(kind == TArSp::asReset ? kResetMark : kPresetMark);
-    if (arspOf.contains(name)) {
-      TWideRead failed;
-      failed.fault = At(equation.target.where, "segunda equação para " + equation.target.text +
-                                                   (equation.extension.empty() ? "" : ".") +
-                                                   equation.extension);
-      failed.faults = {failed.fault};
-      return failed;
-    }
-    arspOf.emplace(name, TArSpOutput{kind == TArSp::asPreset, equation.target.where});
-    equation.target.text = name;
-    equation.extension.clear();
-    outputs.push_back(name);
-  }
+  if (TWideRead failed; !AddResetsAndPresets(parsed, outputs, arspOf, failed)) return failed;
 
   TWideRead result;
   TLogic& logic = result.logic;
