@@ -113,6 +113,10 @@ fi
 [ "$(bin_default)" = 1 ] || fail "the uninstaller removed another program's .bin"
 echo "installer: installs, adds the Start-menu entry, Abrir com for ${#open_with[@]} types and the uninstaller, which removes them"
 
+# The uninstaller's copy may still be ending, with the Wine processes it woke: the
+# window starts in a prefix where nothing else runs (bounded, should one linger).
+timeout 30 /usr/lib/wine/wineserver -w 2>/dev/null || true
+
 cd "$root"
 if [ -f prombin-cli.exe ]; then
   cli_version=$("$wine" prombin-cli.exe --version | tr -d '\r')
